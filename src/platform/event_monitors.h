@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace platform {
+
+// Event types as numbered for actions: 1..7 mouse, 10 key down, 11 key up, 12 flags changed.
+// Mask bit n selects type n.
+struct InputEvent {
+    std::uint32_t type = 0;
+    std::uint16_t keyCode = 0; // virtual key code, for 10, 11 and 12
+    friend bool operator==(const InputEvent&, const InputEvent&) = default;
+};
+
+using MonitorToken = std::uint64_t;
+
+class EventMonitors {
+public:
+    virtual ~EventMonitors() = default;
+    // Events that go to other applications. Handlers run on the main thread.
+    virtual std::optional<MonitorToken>
+    addGlobalMonitor(std::uint64_t mask, std::function<void(const InputEvent&)> handler) = 0;
+    // Events delivered to this application; the handler hands the event on (it is never
+    // swallowed).
+    virtual std::optional<MonitorToken>
+    addLocalMonitor(std::uint64_t mask, std::function<InputEvent(const InputEvent&)> handler) = 0;
+    virtual void removeMonitor(MonitorToken token) = 0;
+};
+
+} // namespace platform

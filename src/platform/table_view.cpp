@@ -1,0 +1,143 @@
+#include "platform/table_view.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QTimer>
+
+namespace platform {
+
+TableColumn::TableColumn(TableView* table, int logicalIndex, QString title, bool editable)
+    : QObject(table), table_(table), logical_(logicalIndex), title_(std::move(title)),
+      editable_(editable) {}
+
+class TableModel : public QAbstractTableModel {
+public:
+    explicit TableModel(TableView* view) : QAbstractTableModel(view), view_(view) {}
+
+    int rowCount(const QModelIndex& parent) const override {
+        if (parent.isValid() || !view_->dataSource_)
+            return 0;
+        return std::max(0, view_->dataSource_->numberOfRowsInTableView(*view_));
+    }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(view_->columns_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || !view_->dataSource_ ||
+            (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return view_->dataSource_->objectValueForTableColumn(
+            *view_, view_->columnAtLogical(index.column()), index.row());
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (!index.isValid() || role != Qt::EditRole || !view_->dataSource_)
+            return false;
+        view_->dataSource_->setObjectValue(*view_, value, view_->columnAtLogical(index.column()),
+                                           index.row());
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (!index.isValid())
+            return f;
+        TableColumn* col = view_->columnAtLogical(index.column());
+        bool editable = col && col->isEditable();
+        if (view_->dataSource_) {
+            if (auto answer =
+                    view_->dataSource_->shouldEditTableColumn(*view_, col, index.row()))
+                editable = *answer;
+        }
+        if (editable)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole) {
+            if (TableColumn* c = view_->columnAtLogical(section))
+                return c->title();
+        }
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+    void reset() {
+        beginResetModel();
+        endResetModel();
+    }
+    void columnsChanged() { reset(); }
+
+private:
+    TableView* view_;
+};
+
+TableView::TableView(QWidget* parent) : QTableView(parent), model_(new TableModel(this)) {
+    setModel(model_);
+    // Cheap at 100,000 rows: fixed row heights, no per-row header sizing.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->hide();
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    horizontalHeader()->setStretchLastSection(true);
+}
+
+TableView::~TableView() = default;
+
+void TableView::setColumns(const QStringList& titles, const std::vector<bool>& editable) {
+    for (auto* c : columns_)
+        c->deleteLater();
+    columns_.clear();
+    for (int i = 0; i < titles.size(); ++i) {
+        const bool e = static_cast<size_t>(i) < editable.size() && editable[static_cast<size_t>(i)];
+        columns_.push_back(new TableColumn(this, i, titles[i], e));
+    }
+    model_->columnsChanged();
+}
+
+std::vector<TableColumn*> TableView::tableColumns() const {
+    std::vector<TableColumn*> out(columns_.size(), nullptr);
+    for (auto* c : columns_) {
+        const int v = horizontalHeader()->visualIndex(c->logicalIndex());
+        if (v >= 0 && static_cast<size_t>(v) < out.size())
+            out[static_cast<size_t>(v)] = c;
+    }
+    std::erase(out, nullptr);
+    return out;
+}
+
+TableColumn* TableView::columnAtLogical(int logical) const {
+    if (logical < 0 || static_cast<size_t>(logical) >= columns_.size())
+        return nullptr;
+    return columns_[static_cast<size_t>(logical)];
+}
+
+void TableView::setDataSource(TableDataSource* ds) {
+    dataSource_ = ds;
+    model_->reset();
+}
+
+void TableView::reloadData() {
+    reloadPending_ = false;
+    model_->reset();
+}
+
+void TableView::reloadDataSoon() {
+    if (reloadPending_)
+        return;
+    reloadPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (reloadPending_)
+            reloadData();
+    });
+}
+
+void TableView::openContextMenuForRow(int row, const QPoint& globalPos) {
+    clickedRow_ = (row >= 0 && row < model_->rowCount({})) ? row : -1;
+    if (menu_)
+        menu_->popup(globalPos);
+}
+
+void TableView::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex idx = indexAt(event->pos());
+    openContextMenuForRow(idx.isValid() ? idx.row() : -1, event->globalPos());
+    event->accept();
+}
+
+} // namespace platform
