@@ -1,11 +1,43 @@
+#include "app/app_delegate.h"
+#include "app/storyboard/main_storyboard.h"
+#include "app/update/update_check.h"
+#include "platform/qt/real_services.h"
+#include "platform/services.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Pointerforge");
-    QMainWindow w;
-    w.setWindowTitle("Pointerforge");
-    w.show();
-    return QApplication::exec();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pointerforge"));
+    QApplication::setDesktopFileName(QStringLiteral("pointerforge"));
+    // The main window's close is the quit request; other windows closing never end the app.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const auto realServices = platform::installRealServices();
+    platform::Application& app = *platform::services().app;
+
+    app::MainStoryboard storyboard;
+    app.setMainStoryboard(&storyboard);
+    int status = 0;
+    {
+        app::AppDelegate delegate;
+        delegate.updateCheck = app::startUpdateCheck;
+        app.setDelegate(&delegate);
+        // A quit from outside (the session, QCoreApplication::quit) asks the delegate too.
+        application.installEventFilter(&delegate);
+
+        platform::WindowController* home = storyboard.instantiateInitialController();
+        // The delegate owns the main window's controller once its window has loaded.
+        home->makeKeyAndOrderFront();
+        delegate.applicationDidFinishLaunching();
+        status = QApplication::exec();
+
+        // Windows still open go now, with the controllers that are released when closed.
+        QApplication::closeAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        application.removeEventFilter(&delegate);
+        app.setDelegate(nullptr);
+    }
+    app.setMainStoryboard(nullptr);
+    return status;
 }

@@ -2,19 +2,20 @@
 
 #include "platform/view_controller.h"
 
+#include <QPointer>
+#include <QStackedWidget>
 #include <QString>
+#include <QTabBar>
 
 #include <memory>
 #include <vector>
-
-class QTabBar;
-class QStackedWidget;
 
 namespace platform {
 
 class TabViewItem {
 public:
-    TabViewItem(ViewController* vc, QString label) : viewController_(vc), label_(std::move(label)) {}
+    TabViewItem(ViewController* vc, QString label)
+        : viewController_(vc), label_(std::move(label)) {}
     ViewController* viewController() const { return viewController_; }
     const QString& label() const { return label_; }
 
@@ -42,6 +43,7 @@ public:
     // The tab view's question before a switch; a null item may be asked.
     virtual bool tabViewShouldSelectTabViewItem(TabViewItem* item);
 
+    // Null until the view is loaded.
     QTabBar* tabBar() const { return tabBar_; }
 
 protected:
@@ -50,10 +52,15 @@ protected:
 
 private:
     void showIndex(int index);
+    // The next enabled tab from the selected one in direction `step`, or -1.
+    int neighbourIndex(int step, bool wrap) const;
+    void tabBarCurrentChanged(int index);
     std::vector<std::unique_ptr<TabViewItem>> items_;
+    std::vector<QPointer<QWidget>> pages_; // each item's view once shown
     int selected_ = -1;
-    QTabBar* tabBar_ = nullptr;
-    QStackedWidget* stack_ = nullptr;
+    bool syncing_ = false; // our own change of the bar's index
+    QPointer<QTabBar> tabBar_;
+    QPointer<QStackedWidget> stack_;
 };
 
 } // namespace platform

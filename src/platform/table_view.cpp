@@ -14,11 +14,9 @@ class TableModel : public QAbstractTableModel {
 public:
     explicit TableModel(TableView* view) : QAbstractTableModel(view), view_(view) {}
 
-    int rowCount(const QModelIndex& parent) const override {
-        if (parent.isValid() || !view_->dataSource_)
-            return 0;
-        return std::max(0, view_->dataSource_->numberOfRowsInTableView(*view_));
-    }
+    // The count as last reported to the view: Qt needs the change signalled before the count
+    // moves, so a data source that grows between updates is only seen at the next one.
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
     int columnCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : static_cast<int>(view_->columns_.size());
     }
@@ -43,8 +41,7 @@ public:
         TableColumn* col = view_->columnAtLogical(index.column());
         bool editable = col && col->isEditable();
         if (view_->dataSource_) {
-            if (auto answer =
-                    view_->dataSource_->shouldEditTableColumn(*view_, col, index.row()))
+            if (auto answer = view_->dataSource_->shouldEditTableColumn(*view_, col, index.row()))
                 editable = *answer;
         }
         if (editable)
@@ -60,12 +57,31 @@ public:
     }
     void reset() {
         beginResetModel();
+        rows_ = sourceRows();
         endResetModel();
     }
     void columnsChanged() { reset(); }
+    // Takes in rows added at the end; anything else (fewer rows) needs a reset.
+    void appendRows() {
+        const int n = sourceRows();
+        if (n < rows_) {
+            reset();
+            return;
+        }
+        if (n == rows_)
+            return;
+        beginInsertRows({}, rows_, n - 1);
+        rows_ = n;
+        endInsertRows();
+    }
 
 private:
+    int sourceRows() const {
+        return view_->dataSource_ ? std::max(0, view_->dataSource_->numberOfRowsInTableView(*view_))
+                                  : 0;
+    }
     TableView* view_;
+    int rows_ = 0;
 };
 
 TableView::TableView(QWidget* parent) : QTableView(parent), model_(new TableModel(this)) {
@@ -115,17 +131,37 @@ void TableView::setDataSource(TableDataSource* ds) {
 
 void TableView::reloadData() {
     reloadPending_ = false;
+    appendPending_ = false;
     model_->reset();
 }
 
 void TableView::reloadDataSoon() {
-    if (reloadPending_)
-        return;
     reloadPending_ = true;
+    scheduleFlush();
+}
+
+void TableView::noteRowsAppended() {
+    appendPending_ = true;
+    scheduleFlush();
+}
+
+void TableView::scheduleFlush() {
+    if (flushScheduled_)
+        return;
+    flushScheduled_ = true;
     QTimer::singleShot(0, this, [this] {
-        if (reloadPending_)
-            reloadData();
+        flushScheduled_ = false;
+        flushPendingUpdates();
     });
+}
+
+void TableView::flushPendingUpdates() {
+    if (reloadPending_) {
+        reloadData();
+    } else if (appendPending_) {
+        appendPending_ = false;
+        model_->appendRows();
+    }
 }
 
 void TableView::openContextMenuForRow(int row, const QPoint& globalPos) {

@@ -71,10 +71,17 @@ public:
     void setMenu(Menu* menu) { menu_ = menu; }
     Menu* menu() const { return menu_; }
 
-    // Asks for every row again. Calls made while a reload is pending on the same pass of the
-    // loop are merged when `coalesce` is set.
+    // Asks for every row again.
     void reloadData();
+    // The same on the next pass of the loop; calls made meanwhile are merged into one.
     void reloadDataSoon();
+    // Rows were added at the end of the data source and no other row changed. The table takes
+    // them in on the next pass of the loop, all that came meanwhile in one step, without a reset:
+    // the cost does not grow with the rows already there. A pending or later full reload
+    // covers them too.
+    void noteRowsAppended();
+    // Runs a pending reload or append now, as the next pass of the loop would.
+    void flushPendingUpdates();
     // The row under the right-click that opened the context menu; -1 when not on a row.
     int clickedRow() const { return clickedRow_; }
     // Opens the context menu as a right-click at `row` would (-1: below the rows).
@@ -92,6 +99,9 @@ private:
     std::vector<TableColumn*> columns_;
     int clickedRow_ = -1;
     bool reloadPending_ = false;
+    bool appendPending_ = false;
+    bool flushScheduled_ = false;
+    void scheduleFlush();
 };
 
 } // namespace platform

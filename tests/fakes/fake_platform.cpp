@@ -17,11 +17,13 @@ FakeScheduler::Id FakeScheduler::add(Entry e) {
 }
 
 FakeScheduler::Id FakeScheduler::after(double seconds, std::function<void()> fn) {
-    return add({0, now_ + std::max(seconds, 0.0), 0, std::move(fn)});
+    const double late = lateness ? lateness() : 0.0;
+    return add({0, now_ + std::max(seconds, 0.0) + late, 0, std::move(fn)});
 }
 
 FakeScheduler::Id FakeScheduler::at(double when, std::function<void()> fn) {
-    return add({0, std::max(when, now_), 0, std::move(fn)});
+    const double late = lateness ? lateness() : 0.0;
+    return add({0, std::max(when, now_) + late, 0, std::move(fn)});
 }
 
 FakeScheduler::Id FakeScheduler::every(double interval, bool firstNow, std::function<void()> fn) {

@@ -31,6 +31,9 @@ public:
     void runPending() { advance(0); }
     std::size_t pendingCount() const { return entries_.size(); }
 
+    // When set, each one-shot fires this many seconds after its due time (a busy loop).
+    std::function<double()> lateness;
+
 private:
     struct Entry {
         Id id;

@@ -36,9 +36,8 @@ TEST(NotificationCenter, DeliversSynchronouslyAndForgetsDeadObservers) {
     platform::NotificationCenter nc;
     int got = 0;
     auto* obs = new QObject;
-    nc.addObserver(obs, "N", [&](const platform::Notification& n) {
-        got += std::any_cast<int>(n.object);
-    });
+    nc.addObserver(obs, "N",
+                   [&](const platform::Notification& n) { got += std::any_cast<int>(n.object); });
     nc.post("N", 2);
     nc.post("Other", 5);
     EXPECT_EQ(got, 2);

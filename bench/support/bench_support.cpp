@@ -1,0 +1,117 @@
+#include "bench_support.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <poll.h>
+#include <time.h>
+#include <utility>
+
+namespace bench {
+
+void figure(const std::string& name, double value, const std::string& unit) {
+    std::printf("figure %s %.6g %s\n", name.c_str(), value, unit.c_str());
+    std::fflush(stdout);
+}
+
+double monotonicSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const double idx = p / 100.0 * static_cast<double>(v.size() - 1);
+    return v[static_cast<size_t>(std::lround(idx))];
+}
+
+XiListener::XiListener(const std::string& display) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return;
+    int op = 0, ev = 0, err = 0;
+    int major = 2, minor = 2;
+    if (!XQueryExtension(d, "XInputExtension", &op, &ev, &err) ||
+        XIQueryVersion(d, &major, &minor) != Success) {
+        XCloseDisplay(d);
+        return;
+    }
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
+    XISetMask(bits, XI_RawButtonPress);
+    XISetMask(bits, XI_RawButtonRelease);
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
+    XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
+    XSync(d, False);
+    dpy_ = d;
+    ok_ = true;
+    thread_ = std::thread([this] { run(); });
+}
+
+XiListener::~XiListener() {
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (dpy_)
+        XCloseDisplay(static_cast<Display*>(dpy_));
+}
+
+void XiListener::run() {
+    Display* d = static_cast<Display*>(dpy_);
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    while (!stop_) {
+        if (!XPending(d)) {
+            poll(&p, 1, 50);
+            continue;
+        }
+        XEvent e;
+        XNextEvent(d, &e);
+        const double t = monotonicSeconds();
+        if (e.xcookie.type == GenericEvent && XGetEventData(d, &e.xcookie)) {
+            auto* raw = static_cast<XIRawEvent*>(e.xcookie.data);
+            std::lock_guard lock(mu_);
+            arrivals_.push_back({e.xcookie.evtype, raw->detail, t});
+            XFreeEventData(d, &e.xcookie);
+        }
+    }
+}
+
+std::vector<Arrival> XiListener::take() {
+    std::lock_guard lock(mu_);
+    return std::exchange(arrivals_, {});
+}
+
+std::size_t XiListener::count() const {
+    std::lock_guard lock(mu_);
+    return arrivals_.size();
+}
+
+IntervalStats pressStats(const std::vector<Arrival>& arrivals, int button, double expected) {
+    std::vector<double> t;
+    for (const auto& a : arrivals)
+        if (a.type == XI_RawButtonPress && a.detail == button)
+            t.push_back(a.time);
+    IntervalStats s;
+    if (t.size() < 2)
+        return s;
+    std::vector<double> err;
+    for (size_t i = 1; i < t.size(); ++i)
+        err.push_back(std::fabs((t[i] - t[i - 1]) - expected) * 1e6);
+    const double span = t.back() - t.front();
+    const double n = static_cast<double>(t.size() - 1);
+    s.rate = n / span;
+    s.p50ErrUs = percentile(err, 50);
+    s.p99ErrUs = percentile(err, 99);
+    s.maxErrUs = percentile(err, 100);
+    s.driftMsPer1000 = (span - n * expected) * 1e3 / n * 1000.0;
+    return s;
+}
+
+} // namespace bench

@@ -1,0 +1,108 @@
+#include "platform/x11/xtest_input_synth.h"
+
+#include "platform/qt/screen_mapping.h"
+#include "platform/x11/key_table.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+int toPixel(double v) {
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::lround(std::clamp(v, double{INT_MIN / 2}, double{INT_MAX / 2})));
+}
+
+} // namespace
+
+void XTestInputSynth::DisplayCloser::operator()(_XDisplay* d) const {
+    XCloseDisplay(d);
+}
+
+XTestInputSynth::XTestInputSynth(const std::string& displayName) {
+    Display* d = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    if (!d)
+        return;
+    dpy_.reset(d);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(d, &eventBase, &errorBase, &major, &minor))
+        dpy_.reset();
+}
+
+XTestInputSynth::~XTestInputSynth() = default;
+
+std::optional<SynthEvent> XTestInputSynth::createMouseEvent(std::uint32_t type, Point eventPoint,
+                                                            std::uint32_t button) {
+    if (!dpy_ || type < 1 || type > 7)
+        return std::nullopt;
+    SynthEvent e;
+    e.kind = SynthEvent::Kind::Mouse;
+    e.type = type;
+    e.point = eventPoint;
+    e.button = button;
+    return e;
+}
+
+std::optional<SynthEvent> XTestInputSynth::createKeyboardEvent(std::uint16_t keyCode,
+                                                               bool keyDown) {
+    if (!dpy_ || x11::xKeycodeForVirtualKey(keyCode) < 0)
+        return std::nullopt;
+    SynthEvent e;
+    e.kind = SynthEvent::Kind::Keyboard;
+    e.keyCode = keyCode;
+    e.keyDown = keyDown;
+    return e;
+}
+
+void XTestInputSynth::post(const SynthEvent& event) {
+    Display* d = dpy_.get();
+    if (!d)
+        return;
+    // XTest's delay arguments stay 0: a delay stalls this connection's whole request stream on
+    // the server; callers pace with their own timers.
+    if (event.kind == SynthEvent::Kind::Mouse) {
+        if (event.type < 1 || event.type > 7)
+            return;
+        const Point px = logicalToDevice(event.point, currentScreenGeometries());
+        // Screen -1: coordinates on the root of the screen the pointer is on.
+        XTestFakeMotionEvent(d, -1, toPixel(px.x), toPixel(px.y), CurrentTime);
+        switch (event.type) {
+        case 1:
+        case 2:
+            XTestFakeButtonEvent(d, 1, event.type == 1 ? True : False, CurrentTime);
+            break;
+        case 3:
+        case 4:
+            XTestFakeButtonEvent(d, 3, event.type == 3 ? True : False, CurrentTime);
+            break;
+        default: // 5, 6, 7: the move alone; a held button makes it a drag
+            break;
+        }
+    } else {
+        // Key events leave the pointer where it is.
+        const int keycode = x11::xKeycodeForVirtualKey(event.keyCode);
+        if (keycode < 0)
+            return;
+        XTestFakeKeyEvent(d, static_cast<unsigned>(keycode), event.keyDown ? True : False,
+                          CurrentTime);
+    }
+    XFlush(d);
+}
+
+bool XTestInputSynth::isKeyHeld(std::uint16_t keyCode) const {
+    const int keycode = x11::xKeycodeForVirtualKey(keyCode);
+    if (!dpy_ || keycode < 0)
+        return false;
+    char keys[32] = {};
+    XQueryKeymap(dpy_.get(), keys);
+    return (static_cast<unsigned char>(keys[keycode / 8]) >> (keycode % 8)) & 1U;
+}
+
+} // namespace platform

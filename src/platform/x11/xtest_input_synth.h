@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/input_synth.h"
+
+#include <memory>
+#include <string>
+
+struct _XDisplay; // Xlib's Display, kept out of this header
+
+namespace platform {
+
+// The real InputSynth: XTest on a connection of its own. Event points are logical points with a
+// top-left origin; posting converts them to X root pixels per screen, so HiDPI screens work.
+class XTestInputSynth : public InputSynth {
+public:
+    // Connects to `displayName`, or to $DISPLAY when it is empty. Without a display (or without
+    // the XTEST extension) every create gives none.
+    explicit XTestInputSynth(const std::string& displayName = {});
+    ~XTestInputSynth() override;
+    XTestInputSynth(const XTestInputSynth&) = delete;
+    XTestInputSynth& operator=(const XTestInputSynth&) = delete;
+
+    bool isOpen() const { return dpy_ != nullptr; }
+
+    std::optional<SynthEvent> createMouseEvent(std::uint32_t type, Point eventPoint,
+                                               std::uint32_t button) override;
+    std::optional<SynthEvent> createKeyboardEvent(std::uint16_t keyCode, bool keyDown) override;
+    void post(const SynthEvent& event) override;
+    bool isKeyHeld(std::uint16_t keyCode) const override;
+
+private:
+    struct DisplayCloser {
+        void operator()(_XDisplay* d) const;
+    };
+    std::unique_ptr<_XDisplay, DisplayCloser> dpy_;
+};
+
+} // namespace platform

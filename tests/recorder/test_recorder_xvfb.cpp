@@ -1,0 +1,229 @@
+// The recorder on a private X server with the application's own storyboard, services and main
+// window. Qt's platform is chosen when the process starts, so the test runs itself again as a
+// child on the xcb platform; xdotool (an independent client) makes the input, into a window of
+// another client and into ours.
+
+// Qt before Xlib: Xlib's macros (Bool, Status) break Qt's headers.
+#include "app/home_tab_view_controller.h"
+#include "app/storyboard/main_storyboard.h"
+#include "platform/qt/real_services.h"
+#include "platform/services.h"
+#include "platform/window_controller.h"
+#include "recorder/recorder_view_controller.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "support/xvfb.h"
+#include "x11/xi_observer.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using recorder::RecorderViewController;
+using testsupport::XiObserver;
+
+constexpr const char* kChildVariable = "PF_RECORDER_XVFB_CHILD";
+
+// A window of another application, where the recorded input goes.
+class OtherWindow {
+public:
+    explicit OtherWindow(const char* display) {
+        dpy_ = XOpenDisplay(display);
+        if (!dpy_)
+            return;
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.event_mask = ButtonPressMask | KeyPressMask;
+        win_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 800, 400, 400, 300, 0, CopyFromParent,
+                             InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &a);
+        XMapRaised(dpy_, win_);
+        XSync(dpy_, False);
+    }
+    ~OtherWindow() {
+        if (dpy_)
+            XCloseDisplay(dpy_);
+    }
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+    bool ok() const { return dpy_ != nullptr; }
+    void focus() {
+        XRaiseWindow(dpy_, win_);
+        XSetInputFocus(dpy_, win_, RevertToPointerRoot, CurrentTime);
+        XSync(dpy_, False);
+    }
+
+private:
+    Display* dpy_ = nullptr;
+    Window win_ = 0;
+};
+
+void xdotool(const std::string& args) {
+    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
+}
+
+std::string rows(const std::vector<recorder::PlaybackItem>& items, std::size_t from = 0) {
+    std::string s;
+    for (std::size_t i = from; i < items.size(); ++i) {
+        s += (s.empty() ? "" : " ") + std::to_string(items[i].actionType);
+        if (items[i].actionType >= 10)
+            s += "/" + std::to_string(items[i].key);
+    }
+    return s;
+}
+
+// Lets the loop handle what the monitor has read until the list holds `count` rows, then a
+// little longer, so that a row too many would show.
+void settle(const RecorderViewController& rec, std::size_t count, int extraMs = 150) {
+    (void)QTest::qWaitFor([&] { return rec.dataArray.size() >= count; }, 3000);
+    QTest::qWait(extraMs);
+}
+
+std::string clickAt(QWidget* w, QPoint local) {
+    const QPoint p = w->mapToGlobal(local);
+    return "mousemove --sync " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " click 1";
+}
+
+// The child: the application's window on the X server of $DISPLAY.
+void recordOnX() {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    OtherWindow other(std::getenv("DISPLAY"));
+    ASSERT_TRUE(other.ok());
+    XiObserver observer(std::getenv("DISPLAY"));
+    ASSERT_TRUE(observer.ok());
+
+    const auto services = platform::installRealServices();
+    app::MainStoryboard storyboard;
+    std::unique_ptr<platform::WindowController> home(storyboard.instantiateInitialController());
+    ASSERT_TRUE(home);
+    home->makeKeyAndOrderFront();
+    auto* tabs = dynamic_cast<app::HomeTabViewController*>(home->contentViewController());
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(tabs->selectTabViewItemAtIndex(1));
+    auto* rec = dynamic_cast<RecorderViewController*>(tabs->tabViewItems()[1]->viewController());
+    ASSERT_TRUE(rec);
+    QWidget* window = home->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->move(0, 0);
+    QTest::qWait(300);
+    ASSERT_TRUE(rec->btnStartRecording->isVisible());
+    const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+
+    // The start press is on our own window.
+    QAbstractButton* start = rec->btnStartRecording;
+    xdotool(clickAt(start, start->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec->isRecording; }, 3000));
+    EXPECT_EQ(start->text(), "Stop Recording");
+    settle(*rec, 0);
+    EXPECT_EQ(rows(rec->dataArray), "");
+    observer.take(1, 300);
+
+    // Into the other client's window: a move, Shift+A, B, a click, a drag.
+    other.focus();
+    // An absolute move warps the pointer without device motion; a relative move is a move.
+    xdotool("mousemove --sync 895 495");
+    xdotool("mousemove_relative --sync 5 5");
+    settle(*rec, 1);
+    xdotool("keydown shift keydown a keyup a keyup shift");
+    settle(*rec, 5);
+    xdotool("key b");
+    settle(*rec, 7);
+    xdotool("click 1");
+    settle(*rec, 9);
+    xdotool("mousedown 1 mousemove_relative 5 5 mousemove_relative 5 5 mouseup 1");
+    settle(*rec, 11);
+    EXPECT_EQ(rows(rec->dataArray), "5 12/56 10/0 11/0 12/56 10/11 11/11 1 2 1 2");
+    // What the independent witness saw arrive (it leaves out the drag's moves, which repeat the
+    // last relative move; xdotool releases Shift twice, and the second release reaches no one).
+    EXPECT_EQ(XiObserver::join(observer.take(12, 2000)),
+              "move 5,5 | key down 50 | key down 38 | key up 38 | key up 50 | key up 50 | "
+              "key down 56 | key up 56 | down 1 | up 1 | down 1 | up 1");
+    ASSERT_EQ(rec->dataArray.size(), 11u);
+    // Each row holds the pointer where it was when the event was handled, y counted upwards.
+    for (std::size_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(rec->dataArray[i].x, 900) << i;
+        EXPECT_EQ(rec->dataArray[i].y, screenHeight - 500) << i;
+    }
+    EXPECT_EQ(rec->dataArray[0].keyString, "");
+    EXPECT_EQ(rec->dataArray[1].keyString, "Shift");
+    EXPECT_EQ(rec->dataArray[2].keyString, "A");
+    EXPECT_EQ(rec->dataArray[5].keyString, "B");
+    double total = 0;
+    for (const auto& it : rec->dataArray) {
+        EXPECT_GE(it.delay, 0);
+        total += it.delay;
+    }
+    EXPECT_LT(total, 60);
+
+    // Into our own window: a move, a key and a click add nothing.
+    xdotool("windowfocus --sync " + std::to_string(window->winId()));
+    xdotool(clickAt(rec->fileNameTextField, {5, 5}));
+    settle(*rec, 11, 500);
+    xdotool("key c");
+    settle(*rec, 11, 500);
+    EXPECT_EQ(rec->dataArray.size(), 11u) << rows(rec->dataArray, 11);
+
+    // Nor does the stop press.
+    xdotool(clickAt(start, start->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec->isRecording; }, 3000));
+    settle(*rec, 11, 500);
+    EXPECT_EQ(rec->dataArray.size(), 11u) << rows(rec->dataArray, 11);
+    EXPECT_EQ(start->text(), "Start Recording");
+
+    // After the stop, input elsewhere is not recorded.
+    other.focus();
+    xdotool("mousemove --sync 900 500 key b click 1");
+    settle(*rec, 11, 500);
+    EXPECT_EQ(rec->dataArray.size(), 11u);
+
+    rec->tableView->flushPendingUpdates();
+    EXPECT_EQ(rec->tableView->model()->rowCount(), 11);
+}
+
+TEST(RecorderOnX, RecordsOtherClientsInputAndNotOurOwn) {
+    if (std::getenv(kChildVariable)) {
+        recordOnX();
+        return;
+    }
+    testsupport::XvfbServer server;
+    ASSERT_TRUE(server.ok());
+    server.exportEnvironment();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert(kChildVariable, "1");
+    // libxkbcommon-x11 (under Qt's xcb plugin) strndup()s buffers that are not NUL-terminated,
+    // which strict_string_checks reports although strndup reads no further than its bound.
+    if (env.contains("ASAN_OPTIONS"))
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_RUNTIME_DIR", home.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished(5000);
+        FAIL() << "the child did not finish";
+    }
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << "the child's failures are printed above";
+}
+
+} // namespace

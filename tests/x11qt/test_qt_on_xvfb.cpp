@@ -1,0 +1,185 @@
+#include "x11qt/qt_on_xvfb.h"
+
+#include "platform/qt/qt_screen_capture.h"
+#include "platform/qt/qt_screens.h"
+#include "platform/qt/real_event_monitors.h"
+#include "platform/x11/xtest_input_synth.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+// Xlib last: its macros (None, Bool, Status) clash with Qt and GoogleTest.
+#include "x11/xi_observer.h"
+
+namespace {
+
+using platform::InputEvent;
+using platform::Rect;
+using testsupport::XiObserver;
+
+std::string describe(const std::vector<InputEvent>& v, bool withMoves = true) {
+    std::string s;
+    for (const InputEvent& e : v) {
+        if (!withMoves && e.type == 5)
+            continue;
+        s += (s.empty() ? "" : " ") + std::to_string(e.type);
+        if (e.type >= 10)
+            s += "/" + std::to_string(e.keyCode);
+    }
+    return s;
+}
+
+void runLoop(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void xdotool(const std::string& args) {
+    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
+}
+
+// A window made by the observer's own connection, painted by the server with one colour.
+Window paintedWindow(Display* d, int x, int y, int w, int h, unsigned long pixel) {
+    XSetWindowAttributes a{};
+    a.background_pixel = pixel;
+    a.override_redirect = True;
+    const Window win = XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w),
+                                     static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWBackPixel | CWOverrideRedirect, &a);
+    XMapWindow(d, win);
+    XSync(d, False);
+    return win;
+}
+
+struct QtOnXvfb : ::testing::Test {
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        observer.emplace(testsupport::qtServer().display());
+        ASSERT_TRUE(observer->ok());
+    }
+    std::optional<XiObserver> observer;
+};
+
+TEST_F(QtOnXvfb, ScreensInGlobalCoordinates) {
+    platform::QtScreens screens;
+    EXPECT_EQ(screens.mainFrame(), (Rect{0, 0, 1280, 800}));
+    EXPECT_EQ(screens.mainVisibleFrame(), (Rect{0, 0, 1280, 800}));
+    xdotool("mousemove 100 150");
+    EXPECT_EQ(screens.mouseLocation(), (platform::Point{100, 650}));
+    xdotool("mousemove 0 0");
+    EXPECT_EQ(screens.mouseLocation(), (platform::Point{0, 800}));
+}
+
+TEST_F(QtOnXvfb, CaptureShowsOtherClientsWindowsInPlace) {
+    paintedWindow(observer->display(), 100, 100, 200, 150, 0xff0000);
+    platform::QtScreenCapture capture;
+    const std::optional<QImage> shot = capture.captureAll();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->size(), QSize(1280, 800));
+    EXPECT_EQ(QColor(shot->pixel(100, 100)), QColor(Qt::red));
+    EXPECT_EQ(QColor(shot->pixel(299, 249)), QColor(Qt::red));
+    EXPECT_EQ(QColor(shot->pixel(300, 250)), QColor(Qt::black));
+    EXPECT_EQ(QColor(shot->pixel(99, 99)), QColor(Qt::black));
+}
+
+// Ignores what it is shown, so events travel on to the parent as well.
+class Probe : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override { e->ignore(); }
+    void keyReleaseEvent(QKeyEvent* e) override { e->ignore(); }
+};
+
+TEST_F(QtOnXvfb, InputForOurWindowsIsLocalNotGlobal) {
+    QWidget top;
+    top.setGeometry(0, 0, 400, 300);
+    auto* child = new Probe(&top);
+    child->setGeometry(50, 50, 200, 150);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    Display* d = observer->display();
+
+    platform::RealEventMonitors monitors;
+    std::vector<InputEvent> global, local;
+    ASSERT_TRUE(
+        monitors.addGlobalMonitor(~0ULL, [&](const InputEvent& e) { global.push_back(e); }));
+    ASSERT_TRUE(
+        monitors.addLocalMonitor((1U << 2) | (1U << 5) | (1U << 11), [&](const InputEvent& e) {
+            local.push_back(e);
+            return e;
+        }));
+    auto phase = [&](const std::string& input, std::size_t raw) {
+        xdotool(input);
+        EXPECT_EQ(observer->take(raw).size(), raw) << input;
+        runLoop(300);
+        const std::string out =
+            "global: " + describe(global) + "; local: " + describe(local, false);
+        global.clear();
+        local.clear();
+        return out;
+    };
+
+    // No window manager: keys go to the window under the pointer.
+    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+    xdotool("mousemove 100 100"); // over the child; a warp makes no raw motion
+    EXPECT_EQ(phase("click 1 mousemove_relative 5 5 key s", 5), "global: ; local: 2 11/1");
+
+    // Qt takes the focus on a click when there is no window manager; hand it back.
+    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+    xdotool("mousemove 900 600"); // over the bare root
+    EXPECT_EQ(phase("click 1 mousemove_relative 6 6 key s", 5), "global: 1 2 5 10/1 11/1; local: ");
+
+    // Focus in our window: keys are ours wherever the pointer is; clicks on the root are not.
+    XSetInputFocus(d, static_cast<Window>(top.winId()), RevertToParent, CurrentTime);
+    XSync(d, False);
+    runLoop(100);
+    EXPECT_EQ(phase("key s click 3", 4), "global: 3 4; local: 11/1");
+}
+
+// Qt scales by 2: points are half the X pixels.
+struct QtOnXvfbHiDpi : QtOnXvfb {
+    void SetUp() override {
+        if (qEnvironmentVariable("QT_SCALE_FACTOR") != "2")
+            GTEST_SKIP() << "runs on its own: --gtest_filter='QtOnXvfbHiDpi.*'";
+        QtOnXvfb::SetUp();
+    }
+};
+
+TEST_F(QtOnXvfbHiDpi, PointsBecomePixelsAndBack) {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+    platform::QtScreens screens;
+    EXPECT_EQ(screens.mainFrame(), (Rect{0, 0, 640, 400}));
+    xdotool("mousemove 300 200");
+    EXPECT_EQ(screens.mouseLocation(), (platform::Point{150, 300}));
+
+    platform::XTestInputSynth synth; // $DISPLAY
+    ASSERT_TRUE(synth.isOpen());
+    for (std::uint32_t type : {1U, 2U})
+        synth.post(*synth.createMouseEvent(type, {100, 50.25}, 0));
+    EXPECT_EQ(XiObserver::join(observer->take(3)), "move 200,101 | down 1 | up 1");
+
+    paintedWindow(observer->display(), 100, 100, 200, 150, 0x00ff00);
+    platform::QtScreenCapture capture;
+    const std::optional<QImage> shot = capture.captureAll();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->size(), QSize(1280, 800));
+    EXPECT_EQ(QColor(shot->pixel(100, 100)), QColor(Qt::green));
+    EXPECT_EQ(QColor(shot->pixel(299, 249)), QColor(Qt::green));
+    EXPECT_EQ(QColor(shot->pixel(300, 250)), QColor(Qt::black));
+}
+
+} // namespace
