@@ -24,7 +24,9 @@
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -81,9 +83,19 @@ struct BurstResult {
     double loopMaxMs = 0;
     std::size_t loopSamples = 0;
     std::size_t witnessedKeys = 0;
+    double cpuShare = 0; // the main thread's CPU time over the wall time, while it lasted
 };
 
-BurstResult runBurst(const std::string& display) {
+double threadCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// `count` events from a second client: with `keys`, moves and key pairs as fast as the server
+// takes them; without, moves alone, one every `interval` seconds (a mouse at 1 / interval Hz).
+BurstResult runBurst(const std::string& display, int count, bool keys, double interval) {
     BurstResult r;
     bench::XiListener witness(display);
     std::unique_ptr<QWidget> view;
@@ -107,7 +119,7 @@ BurstResult runBurst(const std::string& display) {
 
     double lastRowAt = 0;
     QObject::connect(rec->tableView->model(), &QAbstractItemModel::rowsInserted, [&] {
-        if (lastRowAt == 0 && rec->tableView->model()->rowCount() >= kBurst)
+        if (lastRowAt == 0 && rec->tableView->model()->rowCount() >= count)
             lastRowAt = bench::monotonicSeconds();
     });
 
@@ -119,8 +131,19 @@ BurstResult runBurst(const std::string& display) {
             sent = true;
             return;
         }
-        for (int i = 0; i < kBurst; ++i) {
-            switch (i % 4) {
+        timespec next{};
+        clock_gettime(CLOCK_MONOTONIC, &next);
+        const long step = static_cast<long>(interval * 1e9);
+        for (int i = 0; i < count; ++i) {
+            if (interval > 0) {
+                next.tv_nsec += step;
+                while (next.tv_nsec >= 1'000'000'000) {
+                    next.tv_nsec -= 1'000'000'000;
+                    ++next.tv_sec;
+                }
+                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+            }
+            switch (keys ? i % 4 : i % 2) {
             case 0:
                 XTestFakeRelativeMotionEvent(d, 1, 0, 0);
                 break;
@@ -135,7 +158,7 @@ BurstResult runBurst(const std::string& display) {
                 break;
             }
             ++r.sent;
-            if (i % 64 == 63)
+            if (interval > 0 || i % 64 == 63)
                 XFlush(d);
             if (i % 1024 == 1023) // as fast as the server takes them, no faster
                 XSync(d, False);
@@ -157,16 +180,18 @@ BurstResult runBurst(const std::string& display) {
     check.start(10);
     probe.start();
     lastTick = bench::monotonicSeconds();
+    const double cpu0 = threadCpuSeconds(), wall0 = bench::monotonicSeconds();
     loop.exec();
+    r.cpuShare = (threadCpuSeconds() - cpu0) / (bench::monotonicSeconds() - wall0);
     probe.stop();
     sender.join();
     rec->startRecording(); // stop
 
     r.recorded = rec->dataArray.size();
-    r.inOrder = r.recorded == static_cast<std::size_t>(kBurst);
+    r.inOrder = r.recorded == static_cast<std::size_t>(count);
     for (std::size_t i = 0; r.inOrder && i < r.recorded; ++i) {
         const auto& it = rec->dataArray[i];
-        const std::uint32_t want = burstType(static_cast<int>(i));
+        const std::uint32_t want = keys ? burstType(static_cast<int>(i)) : 5;
         r.inOrder = it.actionType == want && (want == 5 || it.key == 0);
     }
     if (lastRowAt != 0)
@@ -178,21 +203,30 @@ BurstResult runBurst(const std::string& display) {
     return r;
 }
 
-double megabytesPer100k() {
+struct RowsResult {
+    double mbPer100k = 0;
+    double usPerEvent = 0; // recording one event, the table's take-in and its painting shared out
+};
+
+// 100,000 events straight into the recorder (no X server in between), a pass of the loop after
+// every 1,000, as a fast burst gives.
+RowsResult hundredThousandRows() {
     std::unique_ptr<QWidget> view;
     auto rec = shownRecorder(view);
     QCoreApplication::processEvents();
     malloc_trim(0);
     const std::size_t before = heapInUse();
+    const double t0 = bench::monotonicSeconds();
     for (int i = 0; i < kRows; ++i) {
         rec->recordEvent({burstType(i), static_cast<std::uint16_t>(i % 4 < 2 ? 0 : i % 50)});
         if (i % 1000 == 999)
             QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();
+    const double t1 = bench::monotonicSeconds();
     const std::size_t after = heapInUse();
     const double bytes = after > before ? static_cast<double>(after - before) : 0;
-    return bytes / 1e6 * (100000.0 / kRows);
+    return {bytes / 1e6 * (100000.0 / kRows), (t1 - t0) * 1e6 / kRows};
 }
 
 } // namespace
@@ -219,18 +253,27 @@ int main(int argc, char** argv) {
     s.console = &console;
     platform::ScopedServices guard(s);
 
-    const BurstResult b = runBurst(x.display());
-    const double mb = megabytesPer100k();
+    const BurstResult b = runBurst(x.display(), kBurst, true, 0);
+    const BurstResult m = runBurst(x.display(), 3000, false, 0.001);
+    const RowsResult rows = hundredThousandRows();
 
     std::printf("# burst: %d sent, %zu recorded (%s), witness saw %zu of %d key events, last row "
                 "%.1f ms after the last event, loop lateness p99 %.2f ms max %.2f ms (%zu ticks)\n",
                 b.sent, b.recorded, b.inOrder ? "all, in order" : "NOT all in order",
                 b.witnessedKeys, kBurst / 2, b.lastRowMs, b.loopP99Ms, b.loopMaxMs, b.loopSamples);
+    std::printf("# 1 kHz mouse for 3 s: %d sent, %zu recorded (%s), loop lateness p99 %.2f ms max "
+                "%.2f ms, main thread busy %.0f%%\n",
+                m.sent, m.recorded, m.inOrder ? "all, in order" : "NOT all in order", m.loopP99Ms,
+                m.loopMaxMs, m.cpuShare * 100);
     bench::figure("recorder_burst_sent", b.sent, "events");
     bench::figure("recorder_burst_recorded", static_cast<double>(b.recorded), "events");
     bench::figure("recorder_burst_in_order", b.inOrder ? 1 : 0, "bool");
     bench::figure("recorder_last_row_ms", b.lastRowMs, "ms");
     bench::figure("recorder_loop_p99", b.loopP99Ms, "ms");
-    bench::figure("recorder_mb_per_100k", mb, "MB");
+    bench::figure("recorder_mb_per_100k", rows.mbPer100k, "MB");
+    bench::figure("recorder_record_us", rows.usPerEvent, "us/event");
+    bench::figure("recorder_1khz_recorded", static_cast<double>(m.recorded), "events");
+    bench::figure("recorder_1khz_loop_p99", m.loopP99Ms, "ms");
+    bench::figure("recorder_1khz_cpu", m.cpuShare * 100, "%");
     return 0;
 }

@@ -1,14 +1,19 @@
 #include "autoclick/auto_click_view_controller.h"
 
+#include "autoclick/choose_point_view_controller.h"
+#include "autoclick/choose_point_window_controller.h"
 #include "autoclick/only_integer_value_formatter.h"
 #include "platform/services.h"
+#include "platform/storyboard.h"
 #include "player/chord_release.h"
 #include "player/hot_key_checker.h"
 #include "player/text_rules.h"
 
 #include <QCheckBox>
+#include <QPixmap>
 
 #include <charconv>
+#include <utility>
 #include <string>
 
 namespace autoclick {
@@ -132,6 +137,34 @@ void AutoClickViewController::cursorCurrentLocation() {
 
 void AutoClickViewController::cursorPickLocation() {
     setOff(btnCurrent);
+    // Before the picker's window exists, so the picker shows the screen as it was.
+    QImage screenshot = takeScreenshot();
+    auto* app = platform::services().app;
+    platform::Storyboard* storyboard = app ? app->mainStoryboard() : nullptr;
+    if (!storyboard)
+        return;
+    // Loaded by the storyboard and released when its window closes: we keep no reference.
+    QObject* made = storyboard->instantiateController("ChoosePointWindowController");
+    auto* windowController = qobject_cast<ChoosePointWindowController*>(made);
+    if (!windowController) {
+        delete made;
+        return;
+    }
+    auto* content =
+        qobject_cast<ChoosePointViewController*>(windowController->contentViewController());
+    if (content && content->imgView)
+        content->imgView->setPixmap(QPixmap::fromImage(std::move(screenshot)));
+}
+
+QImage AutoClickViewController::takeScreenshot() {
+    auto& svc = platform::services();
+    const auto visible = svc.screens ? svc.screens->mainVisibleFrame() : std::nullopt;
+    std::optional<QImage> shot = svc.capture ? svc.capture->captureAll() : std::nullopt;
+    if (!shot || shot->isNull())
+        return {};
+    if (visible && visible->width > 0)
+        shot->setDevicePixelRatio(shot->width() / visible->width);
+    return std::move(*shot);
 }
 
 void AutoClickViewController::changeTimes(int value) {

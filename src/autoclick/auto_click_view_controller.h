@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -69,8 +70,11 @@ public:
     void setupView();
     void chooseInterval(QComboBox* sender);
     void cursorCurrentLocation();
-    // The point picker; for now it only makes the two location choices a pair.
+    // Picked-point mode: opens the point picker over a screenshot taken before it opens.
     void cursorPickLocation();
+    // Everything on screen (all monitors) in one image, shown at the size of the main screen's
+    // visible frame in points; a null image when nothing could be captured.
+    QImage takeScreenshot();
     void updatePoint(const platform::Notification& notification);
     void changeTimes(int value);
     void changeMins(int value);

@@ -4,11 +4,13 @@
 
 namespace autoclick {
 
-// The point picker's window: frameless, over the whole screen, on top.
+// The point picker's window: frameless, over the whole main screen, above other windows.
 class ChoosePointWindowController : public platform::WindowController {
     Q_OBJECT
 public:
     explicit ChoosePointWindowController(QObject* parent = nullptr);
+
+    void windowDidLoad() override;
 };
 
 } // namespace autoclick

@@ -84,8 +84,11 @@ private:
     int rows_ = 0;
 };
 
-TableView::TableView(QWidget* parent) : QTableView(parent), model_(new TableModel(this)) {
+TableView::TableView(QWidget* parent)
+    : QTableView(parent), model_(new TableModel(this)), flushTimer_(new QTimer(this)) {
     setModel(model_);
+    flushTimer_->setSingleShot(true);
+    connect(flushTimer_, &QTimer::timeout, this, &TableView::flushPendingUpdates);
     // Cheap at 100,000 rows: fixed row heights, no per-row header sizing.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -137,30 +140,29 @@ void TableView::reloadData() {
 
 void TableView::reloadDataSoon() {
     reloadPending_ = true;
-    scheduleFlush();
+    scheduleFlush(0);
 }
 
 void TableView::noteRowsAppended() {
     appendPending_ = true;
-    scheduleFlush();
+    const qint64 since = sinceAppend_.isValid() ? sinceAppend_.elapsed() : kAppendIntervalMs;
+    scheduleFlush(static_cast<int>(std::max<qint64>(0, kAppendIntervalMs - since)));
 }
 
-void TableView::scheduleFlush() {
-    if (flushScheduled_)
+void TableView::scheduleFlush(int delayMs) {
+    if (flushTimer_->isActive() && flushTimer_->remainingTime() <= delayMs)
         return;
-    flushScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        flushScheduled_ = false;
-        flushPendingUpdates();
-    });
+    flushTimer_->start(delayMs);
 }
 
 void TableView::flushPendingUpdates() {
+    flushTimer_->stop();
     if (reloadPending_) {
         reloadData();
     } else if (appendPending_) {
         appendPending_ = false;
         model_->appendRows();
+        sinceAppend_.start();
     }
 }
 

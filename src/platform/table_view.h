@@ -3,8 +3,10 @@
 #include "platform/menu.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTableView>
+#include <QTimer>
 #include <QVariant>
 
 #include <optional>
@@ -76,10 +78,12 @@ public:
     // The same on the next pass of the loop; calls made meanwhile are merged into one.
     void reloadDataSoon();
     // Rows were added at the end of the data source and no other row changed. The table takes
-    // them in on the next pass of the loop, all that came meanwhile in one step, without a reset:
-    // the cost does not grow with the rows already there. A pending or later full reload
-    // covers them too.
+    // them in without a reset (the cost does not grow with the rows already there), all that came
+    // meanwhile in one step: on the next pass of the loop, but no sooner than a frame
+    // (kAppendIntervalMs) after it last took rows in, since each take-in repaints the table. A
+    // pending or later full reload covers them too.
     void noteRowsAppended();
+    static constexpr int kAppendIntervalMs = 16;
     // Runs a pending reload or append now, as the next pass of the loop would.
     void flushPendingUpdates();
     // The row under the right-click that opened the context menu; -1 when not on a row.
@@ -100,8 +104,9 @@ private:
     int clickedRow_ = -1;
     bool reloadPending_ = false;
     bool appendPending_ = false;
-    bool flushScheduled_ = false;
-    void scheduleFlush();
+    QTimer* flushTimer_;
+    QElapsedTimer sinceAppend_; // since rows were last taken in
+    void scheduleFlush(int delayMs);
 };
 
 } // namespace platform

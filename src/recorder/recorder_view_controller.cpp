@@ -162,14 +162,6 @@ void RecorderViewController::updateRecordingState(bool recording) {
     setEnabled(btnPlayback, !recording);
 }
 
-void RecorderViewController::loadFile() {
-    // Reads an action-list file; comes with the action-list file.
-}
-
-void RecorderViewController::saveFile() {
-    // Writes the list to a file; comes with the action-list file.
-}
-
 void RecorderViewController::updateSetting() {
     const bool any =
         boxState(btnKeyboard) != BoxState::off || boxState(btnMouseClick) != BoxState::off;

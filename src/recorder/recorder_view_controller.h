@@ -64,9 +64,11 @@ public:
     // The playback window's request for the list (to come).
     void handleNotification(const platform::Notification& notification);
     void updateRecordingState(bool isRecording);
-    // The action-list file (to come).
+    // The action-list file: the open and save panels, and the reading and writing behind them.
     void loadFile();
+    void readActionList(std::optional<std::string> path);
     void saveFile();
+    void writeActionList();
     // The start button is enabled while the keyboard or mouse box is not off.
     void updateSetting();
 

@@ -124,6 +124,7 @@ TEST(ActionListFile, WriteErrorsLeaveNothingBehind) {
                   "You don’t have permission to save the file “list.plist” in the folder “ro”.");
         fs::permissions(dir / "ro", fs::perms::owner_all);
         EXPECT_TRUE(fs::is_empty(dir / "ro"));
+        fs::remove(dir / "ro");
     }
     EXPECT_EQ(dir.names(), std::vector<std::string>{"taken.plist"});
 }

@@ -6,6 +6,7 @@
 #include "platform/services.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -259,10 +260,13 @@ class FakeCapture : public platform::ScreenCapture {
 public:
     std::optional<QImage> captureAll() override {
         ++calls;
+        if (onCapture)
+            onCapture();
         return image;
     }
     std::optional<QImage> image = QImage(64, 48, QImage::Format_RGB32);
     int calls = 0;
+    std::function<void()> onCapture; // runs inside each capture
 };
 
 // Every fake, installed for the object's lifetime.

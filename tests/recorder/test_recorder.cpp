@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -350,8 +351,9 @@ TEST(Recorder, EventAfterTheControllerIsGoneIsDropped) {
 
 TEST(Recorder, HundredThousandEventsKeptInOrderWithoutTableResets) {
     Rec r;
-    QSignalSpy resets(r.c.tableView->model(), &QAbstractItemModel::modelReset);
-    QSignalSpy inserts(r.c.tableView->model(), &QAbstractItemModel::rowsInserted);
+    auto* model = r.c.tableView->model();
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
     r.press();
     constexpr int kEvents = 100000;
     const std::uint32_t types[] = {5, 1, 2, 10, 11, 12, 3, 4};
@@ -362,10 +364,10 @@ TEST(Recorder, HundredThousandEventsKeptInOrderWithoutTableResets) {
         if (i % 997 == 996) { // a pass of the loop after a burst
             QCoreApplication::processEvents();
             ++passes;
-            ASSERT_EQ(r.c.tableView->model()->rowCount(), i + 1);
         }
     }
-    QCoreApplication::processEvents();
+    // The table catches up within a frame of the last event.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == kEvents; }, 2000));
     r.press();
 
     ASSERT_EQ(r.c.dataArray.size(), static_cast<std::size_t>(kEvents));
@@ -376,12 +378,31 @@ TEST(Recorder, HundredThousandEventsKeptInOrderWithoutTableResets) {
         const bool key = it.actionType >= 10;
         ASSERT_EQ(it.key, key ? i % 64 : 0) << i;
     }
-    EXPECT_EQ(r.c.tableView->model()->rowCount(), kEvents);
     EXPECT_EQ(r.cell(kEvents - 1, 0), "100000");
     EXPECT_EQ(r.cell(kEvents - 1, 3), "99999.00");
-    // One insertion per pass of the loop, never a reset that asks for every row again.
+    // At most one take-in per pass of the loop, and never a reset that asks for every row again.
     EXPECT_EQ(resets.count(), 0);
-    EXPECT_EQ(inserts.count(), passes + 1);
+    EXPECT_GE(inserts.count(), 1);
+    EXPECT_LE(inserts.count(), passes + 1);
+}
+
+TEST(Recorder, TableTakesInNewRowsOnTheNextPassThenAtMostOncePerFrame) {
+    Rec r;
+    auto* model = r.c.tableView->model();
+    QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
+    r.press();
+    r.p.monitors.deliver(1);
+    EXPECT_EQ(model->rowCount(), 0); // not inside the event's own handling
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->rowCount(), 1); // the first after a quiet spell: the next pass
+    r.p.monitors.deliver(2);
+    r.p.monitors.deliver(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 3; }, 1000));
+    EXPECT_EQ(inserts.count(), 2);
+    // A full reload meanwhile covers pending rows at once.
+    r.p.monitors.deliver(5);
+    r.c.tableView->reloadData();
+    EXPECT_EQ(model->rowCount(), 4);
 }
 
 // ---- the table ------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 // and delay in %.17g, which gives every double back exactly. `write` takes the same lines, with
 // or without the name.
 
-#include "key_names.h"
+#include "recorder/action_list_items.h"
 #include "recorder/actionlist/action_list.h"
 
 #include <cerrno>
@@ -32,10 +32,11 @@ int readFile(const char* path) {
         std::printf("alert: %s\n", r.alert->c_str());
         return 1;
     }
-    for (const actionlist::Row& row : r.rows) {
-        std::printf("%" PRIu32 " %u %.17g %.17g %.17g \"%s\"\n", row.actionType,
-                    static_cast<unsigned>(row.key), row.x, row.y, row.delay,
-                    keyNameFor(row.actionType, row.key));
+    // The rows as the recorder takes them in, key names included.
+    for (const recorder::PlaybackItem& item : recorder::playbackItems(r.rows)) {
+        std::printf("%" PRIu32 " %u %.17g %.17g %.17g \"%s\"\n", item.actionType,
+                    static_cast<unsigned>(item.key), item.x, item.y, item.delay,
+                    item.keyString.c_str());
     }
     return 0;
 }

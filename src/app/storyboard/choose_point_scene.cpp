@@ -4,18 +4,13 @@
 
 #include "ui_ChoosePoint.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 namespace app::scenes {
 
+// Style, level and size come from the controller's windowDidLoad.
 QWidget* loadChoosePointWindow(autoclick::ChoosePointWindowController&) {
-    auto* window =
-        new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    auto* window = new QWidget(nullptr, Qt::Window);
     window->setWindowTitle(QStringLiteral("Choose Point"));
     window->setMouseTracking(true);
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        window->setGeometry(s->geometry());
     return window;
 }
 
@@ -26,6 +21,12 @@ QWidget* loadChoosePointView(autoclick::ChoosePointViewController& controller) {
     controller.imgView = ui.imgView;
     controller.cursorView = ui.cursorView;
     controller.labelPoint = ui.labelPoint;
+    // Moves with no button held reach the application only where tracking is on; the marker
+    // sits under the pointer and must not take its events.
+    view->setMouseTracking(true);
+    for (QWidget* w : view->findChildren<QWidget*>())
+        w->setMouseTracking(true);
+    ui.cursorView->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui.cursorView->raise();
     return view;
 }

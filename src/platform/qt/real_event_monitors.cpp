@@ -18,6 +18,22 @@ namespace platform {
 
 namespace {
 
+bool isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool selects(std::uint64_t mask, std::uint32_t type) {
     return type < 64 && (mask >> type) & 1U;
 }
@@ -52,25 +68,48 @@ public:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove: {
             const auto* m = static_cast<QMouseEvent*>(event);
-            if (event->type() == QEvent::MouseButtonRelease && m->button() != Qt::LeftButton)
-                return false;
+            std::uint32_t type = 2;
+            if (event->type() == QEvent::MouseButtonRelease) {
+                if (m->button() != Qt::LeftButton)
+                    return false;
+            } else {
+                // A move with a button held is a drag, not a mouse-moved event.
+                const Qt::MouseButtons held = m->buttons();
+                if (held == Qt::NoButton)
+                    type = 5;
+                else if (held & Qt::LeftButton)
+                    type = 6;
+                else if (held & Qt::RightButton)
+                    type = 7;
+                else
+                    return false;
+            }
             key.timestamp = m->timestamp();
-            key.detail = static_cast<int>(m->button());
+            key.detail = static_cast<int>(m->button()) | static_cast<int>(m->buttons()) << 8;
             key.x = m->globalPosition().x();
             key.y = m->globalPosition().y();
-            e = InputEvent{event->type() == QEvent::MouseMove ? 5U : 2U, 0};
+            e = InputEvent{type, 0};
             break;
         }
+        case QEvent::KeyPress:
         case QEvent::KeyRelease: {
             const auto* k = static_cast<QKeyEvent*>(event);
             if (k->isAutoRepeat())
                 return false;
+            // On xcb the native scan code is the X keycode; elsewhere Qt's key tells modifiers.
+            int vk = x11::virtualKeyForXKeycode(static_cast<int>(k->nativeScanCode()));
+            if (vk < 0)
+                vk = 0;
+            const bool modifier = x11::isModifierVirtualKey(static_cast<std::uint16_t>(vk)) ||
+                                  isModifierKey(k->key());
+            // A modifier's press or release only changes the flags; other presses are not
+            // watched here.
+            if (event->type() == QEvent::KeyPress && !modifier)
+                return false;
             key.timestamp = k->timestamp();
             key.detail = k->key();
             key.x = k->nativeScanCode();
-            // On xcb the native scan code is the X keycode.
-            const int vk = x11::virtualKeyForXKeycode(static_cast<int>(k->nativeScanCode()));
-            e = InputEvent{11U, static_cast<std::uint16_t>(vk >= 0 ? vk : 0)};
+            e = InputEvent{modifier ? 12U : 11U, static_cast<std::uint16_t>(vk)};
             break;
         }
         default:

@@ -15,7 +15,8 @@ class Xi2GlobalMonitor;
 // The real EventMonitors. Global monitors share one XInput2 raw-event connection (opened with the
 // first, closed with the last); events bound for this application's own windows (on xcb) are
 // left out. Local monitors share one application event filter that sees what Qt delivers to us:
-// left button releases (2), mouse moves (5) and key releases (11); it never swallows an event.
+// left button releases (2), moves with no button held (5), drags (6 left, 7 right), key releases
+// (11) and modifier presses and releases (12, not 10 or 11); it never swallows an event.
 class RealEventMonitors : public EventMonitors {
 public:
     // `displayName`: the X display to watch; $DISPLAY when empty.

@@ -225,7 +225,15 @@ void Xi2GlobalMonitor::drain() {
     const std::shared_ptr<bool> alive = d_->alive;
     State& s = *d_;
     Display* dpy = s.dpy.get();
+    // A burst is handled in slices so the rest of the loop (painting, timers) runs between them.
+    constexpr int kMaxPerPass = 256;
+    int handled = 0;
     while (XPending(dpy) > 0) {
+        if (++handled > kMaxPerPass) {
+            QMetaObject::invokeMethod(
+                s.notifier.get(), [this] { drain(); }, Qt::QueuedConnection);
+            return;
+        }
         XEvent ev;
         XNextEvent(dpy, &ev);
         XGenericEventCookie* cookie = &ev.xcookie;

@@ -50,4 +50,8 @@ std::vector<std::uint8_t> encodeActionList(const std::vector<Row>& rows);
 std::optional<std::string> writeActionListFile(const std::string& path,
                                                const std::vector<Row>& rows);
 
+// The same for bytes already encoded.
+std::optional<std::string> writeActionListBytes(const std::string& path,
+                                                std::span<const std::uint8_t> bytes);
+
 } // namespace actionlist

@@ -141,7 +141,11 @@ std::optional<std::string> writeActionListFile(const std::string& path,
     } catch (const std::exception& e) {
         return std::string("The action list couldn’t be archived. (") + e.what() + ")";
     }
+    return writeActionListBytes(path, bytes);
+}
 
+std::optional<std::string> writeActionListBytes(const std::string& path,
+                                                std::span<const std::uint8_t> bytes) {
     // Replace what the path names; a symbolic link keeps pointing at the file it names.
     std::string target = path;
     struct stat st {};

@@ -424,22 +424,6 @@ std::uint64_t Document::element(std::uint64_t array, std::uint64_t index) const 
     return refAt(o.payload + static_cast<std::size_t>(index) * refSize_);
 }
 
-std::uint64_t Document::key(std::uint64_t dict, std::uint64_t index) const {
-    Object o;
-    if (!object(dict, o) || (o.marker >> 4) != 0xD || index >= o.count) {
-        return count_;
-    }
-    return refAt(o.payload + static_cast<std::size_t>(index) * refSize_);
-}
-
-std::uint64_t Document::value(std::uint64_t dict, std::uint64_t index) const {
-    Object o;
-    if (!object(dict, o) || (o.marker >> 4) != 0xD || index >= o.count) {
-        return count_;
-    }
-    return refAt(o.payload + static_cast<std::size_t>(o.count + index) * refSize_);
-}
-
 std::optional<std::uint64_t> Document::find(std::uint64_t dict, std::string_view k) const {
     const Refs ks = keys(dict);
     for (std::uint64_t i = 0; i < ks.size(); ++i) {

@@ -111,8 +111,6 @@ public:
     Refs keys(std::uint64_t dict) const;
     Refs values(std::uint64_t dict) const;
     std::uint64_t element(std::uint64_t array, std::uint64_t index) const;
-    std::uint64_t key(std::uint64_t dict, std::uint64_t index) const;
-    std::uint64_t value(std::uint64_t dict, std::uint64_t index) const;
     // Value of the first entry whose key is a string equal to `key`.
     std::optional<std::uint64_t> find(std::uint64_t dict, std::string_view key) const;
 
