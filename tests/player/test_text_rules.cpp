@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <locale.h>
 #include <string>
@@ -135,10 +136,24 @@ TEST(TextRules, ThirtyTwoBitReadsWithStrtof) {
 
 TEST(TextRules, APointIsTheSeparatorWhateverTheUserLocale) {
     bool set = false;
+    std::string built;
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
         if (std::setlocale(LC_ALL, name)) {
             set = true;
             break;
+        }
+    }
+    if (!set) {
+        // Build one from the system's locale sources into a private folder.
+        char dir[] = "/tmp/pf-locale-XXXXXX";
+        if (mkdtemp(dir)) {
+            const std::string cmd = std::string("localedef -i de_DE -f UTF-8 ") + dir +
+                                    "/de_DE.UTF-8 >/dev/null 2>&1";
+            built = dir;
+            if (std::system(cmd.c_str()) == 0) {
+                setenv("LOCPATH", dir, 1);
+                set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+            }
         }
     }
     if (!set)
@@ -149,6 +164,8 @@ TEST(TextRules, APointIsTheSeparatorWhateverTheUserLocale) {
     EXPECT_EQ(player::parseDouble("1,5"), std::nullopt);
     EXPECT_EQ(player::parseFloat("2.5"), 2.5f);
     std::setlocale(LC_ALL, "C");
+    if (!built.empty())
+        std::filesystem::remove_all(built);
 }
 
 } // namespace
