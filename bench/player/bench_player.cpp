@@ -52,13 +52,21 @@ public:
     player::ClickKindChoice selectedClickType() override { return player::ClickKindChoice::single; }
 };
 
+// Gives the listener time to receive what is still on its way.
+void wait200ms() {
+    timespec ts{0, 200'000'000};
+    nanosleep(&ts, nullptr);
+}
+
+// Starts a run clean: what arrived before it is dropped.
 void settle(bench::XiListener& l) {
-    // Let stray arrivals drain, then start clean.
-    for (int i = 0; i < 20; ++i) {
-        timespec ts{0, 10'000'000};
-        nanosleep(&ts, nullptr);
-    }
+    wait200ms();
     l.take();
+}
+
+std::vector<bench::Arrival> collect(bench::XiListener& l) {
+    wait200ms();
+    return l.take();
 }
 
 bench::IntervalStats runXdotool(bench::XiListener& l, int n, int delayMs) {
@@ -67,8 +75,7 @@ bench::IntervalStats runXdotool(bench::XiListener& l, int n, int delayMs) {
                             std::to_string(delayMs) + " 1";
     if (std::system(cmd.c_str()) != 0)
         return {};
-    settle(l);
-    return bench::pressStats(l.take(), 1, delayMs / 1000.0);
+    return bench::pressStats(collect(l), 1, delayMs / 1000.0);
 }
 
 bench::IntervalStats runFixedLoop(bench::XiListener& l, const std::string& display, int n,
@@ -93,8 +100,7 @@ bench::IntervalStats runFixedLoop(bench::XiListener& l, const std::string& displ
     }
     XSync(d, False);
     XCloseDisplay(d);
-    settle(l);
-    return bench::pressStats(l.take(), 1, interval);
+    return bench::pressStats(collect(l), 1, interval);
 }
 
 bench::IntervalStats runPlayer(bench::XiListener& l, int n, double delay) {
@@ -111,8 +117,7 @@ bench::IntervalStats runPlayer(bench::XiListener& l, int n, double delay) {
     sender->execute();
     QTimer::singleShot(static_cast<int>(n * delay * 1000 * 3 + 5000), &loop, &QEventLoop::quit);
     loop.exec();
-    settle(l);
-    return bench::pressStats(l.take(), 1, delay);
+    return bench::pressStats(collect(l), 1, delay);
 }
 
 void print(const char* who, const char* tag, const bench::IntervalStats& s) {

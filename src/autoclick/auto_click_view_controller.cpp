@@ -13,8 +13,8 @@
 #include <QPixmap>
 
 #include <charconv>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace autoclick {
 
@@ -158,12 +158,16 @@ void AutoClickViewController::cursorPickLocation() {
 
 QImage AutoClickViewController::takeScreenshot() {
     auto& svc = platform::services();
-    const auto visible = svc.screens ? svc.screens->mainVisibleFrame() : std::nullopt;
+    double pointsWide = 0;
+    if (svc.screens) {
+        if (const auto visible = svc.screens->mainVisibleFrame())
+            pointsWide = visible->width;
+    }
     std::optional<QImage> shot = svc.capture ? svc.capture->captureAll() : std::nullopt;
     if (!shot || shot->isNull())
         return {};
-    if (visible && visible->width > 0)
-        shot->setDevicePixelRatio(shot->width() / visible->width);
+    if (pointsWide > 0)
+        shot->setDevicePixelRatio(shot->width() / pointsWide);
     return std::move(*shot);
 }
 

@@ -60,9 +60,10 @@ void ChoosePointViewController::setupEventMonitor() {
     auto& svc = platform::services();
     if (svc.monitors) {
         QPointer<ChoosePointViewController> self(this);
-        eventObject = svc.monitors->addLocalMonitor(
-            pickEventMask,
-            [self](const platform::InputEvent& e) { return handlePickEvent(self, e); });
+        eventObject =
+            svc.monitors->addLocalMonitor(pickEventMask, [self](const platform::InputEvent& e) {
+                return handlePickEvent(self, e);
+            });
         monitorInstalled_ = eventObject.has_value();
     }
     if (cursorView) {
@@ -88,8 +89,8 @@ ChoosePointViewController::handlePickEvent(const QPointer<ChoosePointViewControl
             svc.notifications->post(PickPointNotificationName, p);
     } else if (event.type == 5 && self) {
         if (self->labelPoint)
-            self->labelPoint->setText(QStringLiteral("x: ") + fixed2(p.x) + QStringLiteral(", y: ") +
-                                      fixed2(p.y));
+            self->labelPoint->setText(QStringLiteral("x: ") + fixed2(p.x) +
+                                      QStringLiteral(", y: ") + fixed2(p.y));
         self->moveCursorView(p);
     }
     return event;

@@ -61,7 +61,9 @@ protected:
         flushDeletes();
         PanelTest::TearDown();
     }
-    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static void flushDeletes() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     // Chooses picked-point mode as the user does and returns the picker's content.
     ChoosePointViewController* open() {
@@ -287,8 +289,7 @@ TEST_F(PickerFilterTest, OnlyALeftReleaseOrAKeyReleasePicks) {
     };
     const QPoint at(300, 200);
     const std::vector<Case> cases{
-        {"right button", [&](QWindow* w) { QTest::mouseClick(w, Qt::RightButton, {}, at); },
-         false},
+        {"right button", [&](QWindow* w) { QTest::mouseClick(w, Qt::RightButton, {}, at); }, false},
         {"left held and dragged",
          [&](QWindow* w) {
              QTest::mousePress(w, Qt::LeftButton, {}, at);
@@ -329,6 +330,38 @@ TEST_F(PickerFilterTest, OnlyALeftReleaseOrAKeyReleasePicks) {
         EXPECT_FALSE(isOpen());
         flushDeletes();
     }
+}
+
+TEST_F(PickerFilterTest, DragsAndModifierChangesComeUnderTheirOwnTypes) {
+    QWidget top;
+    top.resize(200, 200);
+    top.setMouseTracking(true);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    std::string seen;
+    const auto token = monitors.addLocalMonitor(~0ULL, [&](const InputEvent& e) {
+        seen += (seen.empty() ? "" : " ") + std::to_string(e.type);
+        if (e.type >= 10)
+            seen += "/" + std::to_string(e.keyCode);
+        return e;
+    });
+    ASSERT_TRUE(token);
+    QWindow* w = top.windowHandle();
+    QTest::mouseMove(w, QPoint(10, 10));
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(w, QPoint(20, 20));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mousePress(w, Qt::RightButton, {}, QPoint(20, 20));
+    QTest::mouseMove(w, QPoint(30, 30));
+    QTest::mouseRelease(w, Qt::RightButton, {}, QPoint(30, 30));
+    // Shift with the X keycode of Shift_L (50), as on xcb, then without one, as under offscreen.
+    QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, 50, 0, 0);
+    QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, 50, 0, 0);
+    QCoreApplication::sendEvent(&top, &shiftDown);
+    QCoreApplication::sendEvent(&top, &shiftUp);
+    QTest::keyClick(w, Qt::Key_Control);
+    EXPECT_EQ(seen, "5 6 2 7 12/56 12/56 12/0 12/0");
+    monitors.removeMonitor(*token);
 }
 
 TEST_F(PickerFilterTest, MovesWithNoButtonUpdateAndAReleaseAnywhereInTheAppPicks) {

@@ -243,8 +243,8 @@ TEST_F(PickerOnX, ThePickedPixelIsClickedAndTheBackdropIsTheScreenAsItWas) {
     pattern->focus();
     xdotool("mousemove 5 5");
     observer->take(1, 300);
-    ASSERT_EQ(std::system("xdotool keydown super keydown alt key s sleep 0.3 keyup alt keyup super"),
-              0);
+    ASSERT_EQ(
+        std::system("xdotool keydown super keydown alt key s sleep 0.3 keyup alt keyup super"), 0);
     std::vector<PatternWindow::Press> presses;
     for (int i = 0; i < 150 && presses.empty(); ++i) {
         sleepMs(20);
@@ -265,8 +265,8 @@ TEST_F(PickerOnX, ThePickedPixelIsClickedAndTheBackdropIsTheScreenAsItWas) {
     EXPECT_EQ(pointer[1], "down 1");
     EXPECT_EQ(pointer[2], "up 1");
 
-    ASSERT_EQ(std::system("xdotool keydown super keydown alt key p sleep 0.3 keyup alt keyup super"),
-              0);
+    ASSERT_EQ(
+        std::system("xdotool keydown super keydown alt key p sleep 0.3 keyup alt keyup super"), 0);
     EXPECT_EQ(app.state(), QProcess::Running);
 }
 

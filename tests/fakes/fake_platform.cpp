@@ -130,13 +130,17 @@ std::string FakeInput::describe(const platform::SynthEvent& e) {
         name = "drag";
         break;
     default:
-        name = "mouse" + std::to_string(e.type);
+        name = std::string("mouse").append(std::to_string(e.type));
     }
-    std::string btn = e.button == 0 ? "L" : e.button == 1 ? "R" : "B" + std::to_string(e.button);
+    char btn[16];
+    if (e.button <= 1)
+        std::snprintf(btn, sizeof btn, "%s", e.button == 0 ? "L" : "R");
+    else
+        std::snprintf(btn, sizeof btn, "B%u", unsigned(e.button));
     if (e.type == 5)
         std::snprintf(buf, sizeof buf, "%s @(%g,%g)", name.c_str(), e.point.x, e.point.y);
     else
-        std::snprintf(buf, sizeof buf, "%s %s @(%g,%g)", name.c_str(), btn.c_str(), e.point.x,
+        std::snprintf(buf, sizeof buf, "%s %s @(%g,%g)", name.c_str(), btn, e.point.x,
                       e.point.y);
     return buf;
 }

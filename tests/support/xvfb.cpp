@@ -30,8 +30,9 @@ std::string randomCookie() {
 }
 
 bool runXauth(const std::string& file, int n, const std::string& cookie) {
-    const std::string cmd = "xauth -q -f '" + file + "' add :" + std::to_string(n) +
-                            " . " + cookie + " >/dev/null 2>&1";
+    std::string cmd = "xauth -q -f '";
+    cmd.append(file).append("' add :").append(std::to_string(n)).append(" . ").append(cookie);
+    cmd.append(" >/dev/null 2>&1");
     return std::system(cmd.c_str()) == 0;
 }
 
@@ -47,7 +48,7 @@ XvfbServer::XvfbServer(int width, int height, int depth) {
     const std::string cookie = randomCookie();
     for (int attempt = 0; attempt < 40 && pid_ < 0; ++attempt) {
         const int n = 200 + static_cast<int>(rd() % 4000);
-        if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        if (std::filesystem::exists(std::string("/tmp/.X").append(std::to_string(n)).append("-lock")))
             continue;
         std::filesystem::remove(authFile_);
         if (!runXauth(authFile_, n, cookie))
@@ -61,7 +62,7 @@ XvfbServer::XvfbServer(int width, int height, int depth) {
             const int devnull = open("/dev/null", O_RDWR);
             dup2(devnull, 1);
             dup2(devnull, 2);
-            const std::string disp = ":" + std::to_string(n);
+            const std::string disp = std::string(":").append(std::to_string(n));
             const std::string fd = std::to_string(fds[1]);
             const std::string screen =
                 std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
@@ -89,7 +90,7 @@ XvfbServer::XvfbServer(int width, int height, int depth) {
         close(fds[0]);
         if (got.find('\n') != std::string::npos) {
             pid_ = pid;
-            display_ = ":" + std::to_string(n);
+            display_ = std::string(":").append(std::to_string(n));
         } else {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
