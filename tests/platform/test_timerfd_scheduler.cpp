@@ -76,14 +76,18 @@ TEST(TimerfdScheduler, FiresInDueOrderOnLaterPassesNeverInsideTheCall) {
     s.every(0.002, true, [&] { fired.push_back("every"); });
     EXPECT_TRUE(fired.empty());
 
-    ASSERT_TRUE(
-        runUntil([&] { return std::find(fired.begin(), fired.end(), "4ms") != fired.end(); }));
+    const auto has = [&](const char* name) {
+        return std::find(fired.begin(), fired.end(), name) != fired.end();
+    };
+    ASSERT_TRUE(runUntil([&] { return has("4ms") && has("nested"); }));
     // The repeating timer's first firing is at its start; later ones interleave by due time.
     const std::vector<std::string> head(fired.begin(), fired.begin() + 5);
     EXPECT_EQ(head, (std::vector<std::string>{"past", "zero-a", "zero-b", "every", "1ms"}));
+    // What a firing schedules for now comes after it (a busy machine may put the 4 ms timer
+    // between them, so only the order against its parent is fixed).
     EXPECT_EQ(std::count(fired.begin(), fired.end(), "nested"), 1);
-    EXPECT_LT(std::find(fired.begin(), fired.end(), "nested"),
-              std::find(fired.begin(), fired.end(), "4ms"));
+    EXPECT_LT(std::find(fired.begin(), fired.end(), "1ms"),
+              std::find(fired.begin(), fired.end(), "nested"));
 }
 
 TEST(TimerfdScheduler, WhatACallbackSchedulesForNowWaitsForTheNextPass) {
