@@ -1,9 +1,15 @@
 #include "recorder/recorder_view_controller.h"
 
+#include "platform/application.h"
 #include "platform/services.h"
+#include "platform/storyboard.h"
+#include "platform/window_controller.h"
 #include "player/keyboard_map.h"
 #include "player/text_rules.h"
+#include "recorder/get_action_notification.h"
+#include "recorder/playback_control_window_controller.h"
 
+#include <any>
 #include <charconv>
 #include <utility>
 
@@ -141,12 +147,37 @@ void RecorderViewController::recordEvent(const platform::InputEvent& event) {
 }
 
 void RecorderViewController::playback() {
-    // Opens the playback window; comes with the playback window.
+    auto* app = platform::services().app;
+    if (!app)
+        return;
+    // The main window's controller stays alive, held by the application's delegate.
+    platform::WindowController* home =
+        app->delegate() ? app->delegate()->homeWindowController() : nullptr;
+    const bool closed = home && home->isWindowLoaded();
+    if (closed)
+        home->close();
+    // Loaded by the storyboard and released when its window closes: we keep no reference.
+    platform::Storyboard* storyboard = app->mainStoryboard();
+    QObject* made =
+        storyboard ? storyboard->instantiateController("PlaybackControlWindowController") : nullptr;
+    auto* windowController = qobject_cast<PlaybackControlWindowController*>(made);
+    if (!windowController || !windowController->isWindowLoaded()) {
+        delete made;
+        // Not left without a window.
+        if (closed)
+            home->makeKeyAndOrderFront();
+        return;
+    }
+    windowController->makeKeyAndOrderFront();
+    windowController->center();
 }
 
 void RecorderViewController::handleNotification(const platform::Notification& notification) {
-    // Answers the playback window's request with the list; comes with the playback window.
-    (void)notification;
+    const auto* reply = std::any_cast<GetActionReply>(&notification.object);
+    if (!reply || !*reply)
+        return;
+    // A copy: later edits of our list never reach a run.
+    (*reply)(makeActionList(dataArray));
 }
 
 void RecorderViewController::updateRecordingState(bool recording) {

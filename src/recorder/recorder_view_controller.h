@@ -59,9 +59,9 @@ public:
     void setupView();
     void startRecording();
     void recordEvent(const platform::InputEvent& event);
-    // The playback window (to come): opens it.
+    // Closes the main window and opens the playback window.
     void playback();
-    // The playback window's request for the list (to come).
+    // The playback window's request for the list: calls the reply with a copy of the list.
     void handleNotification(const platform::Notification& notification);
     void updateRecordingState(bool isRecording);
     // The action-list file: the open and save panels, and the reading and writing behind them.

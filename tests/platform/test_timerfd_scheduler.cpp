@@ -191,3 +191,24 @@ TEST(TimerfdScheduler, IdleLeavesTheTimerfdDisarmed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TimerfdScheduler, CancelAllDestroysWhatTheCallbacksHoldAtOnce) {
+    platform::TimerfdScheduler s;
+    auto held = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = held;
+    bool fired = false;
+    s.after(0, [held, &fired] { fired = true; });
+    s.every(0.001, true, [held] {});
+    held.reset();
+    ASSERT_FALSE(watch.expired());
+    s.cancelAll();
+    EXPECT_TRUE(watch.expired());
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(fired);
+}
+
+} // namespace

@@ -21,8 +21,14 @@ QWidget* loadPlaybackControlView(recorder::PlaybackControlViewController& contro
     controller.repeatBtn = ui.repeatBtn;
     controller.labelRate = ui.labelRate;
     controller.stepper = ui.stepper;
-    // Actions, connected here once the controller has them: startBtn sends playNow, stopBtn
-    // sends stop, the stepper sends changeSpeed.
+    auto& c = controller;
+    QObject::connect(ui.startBtn, &QAbstractButton::clicked, &c, [&c] { c.playNow(); });
+    QObject::connect(ui.stopBtn, &QAbstractButton::clicked, &c, [&c] { c.stop(); });
+    // Emitted with every change of the value, by the arrows or by typing. The form gives the
+    // stepper the C locale: its text always has a point as the decimal separator.
+    QDoubleSpinBox* stepper = ui.stepper;
+    QObject::connect(ui.stepper, &QDoubleSpinBox::textChanged, &c,
+                     [&c, stepper] { c.changeSpeed(stepper); });
     return view;
 }
 

@@ -51,6 +51,9 @@ RealServices::RealServices() : impl_(std::make_unique<Impl>()) {
 }
 
 RealServices::~RealServices() {
+    // A player step still scheduled holds its player; dropping it now lets the player release
+    // any key or button it holds while the input service is still installed.
+    impl_->scheduler.cancelAll();
     guard_.reset();
     impl_.reset();
 }

@@ -41,6 +41,15 @@ TimerfdScheduler::~TimerfdScheduler() {
         close(fd_);
 }
 
+void TimerfdScheduler::cancelAll() {
+    auto dropped = std::move(entries_);
+    entries_.clear();
+    heap_ = {};
+    ready_.clear();
+    rearm();
+    dropped.clear();
+}
+
 std::int64_t TimerfdScheduler::monotonicNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -34,6 +34,10 @@ public:
     void invalidate(Id id) override;
     bool isScheduled(Id id) const override;
 
+    // Drops everything scheduled, destroying the callbacks now (at shut-down, while what they
+    // hold can still clean up through the other services).
+    void cancelAll();
+
     // How far behind its grid a repeating timer may fall before missed grid points are skipped.
     static constexpr std::int64_t kSkipLatenessNs = 50'000'000;
 
