@@ -2,6 +2,7 @@
 
 #include "autoclick/pick_point.h"
 #include "platform/services.h"
+#include "player/text_rules.h"
 
 #include <QColor>
 #include <QPalette>
@@ -13,11 +14,8 @@ namespace autoclick {
 
 namespace {
 
-// "%.2f" whatever the process locale: the decimal separator is always a point.
 QString fixed2(double v) {
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-    return QString::fromLatin1(buf, static_cast<qsizetype>(res.ptr - buf));
+    return QString::fromStdString(player::formatFixed2(v));
 }
 
 void setMenuBarVisible(bool visible) {

@@ -10,6 +10,17 @@ TableColumn::TableColumn(TableView* table, int logicalIndex, QString title, bool
     : QObject(table), table_(table), logical_(logicalIndex), title_(std::move(title)),
       editable_(editable) {}
 
+int TableColumn::indexInTable() const {
+    if (!table_)
+        return 0;
+    const auto columns = table_->tableColumns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i] == this)
+            return static_cast<int>(i);
+    }
+    return 0;
+}
+
 class TableModel : public QAbstractTableModel {
 public:
     explicit TableModel(TableView* view) : QAbstractTableModel(view), view_(view) {}

@@ -24,6 +24,9 @@ public:
     int logicalIndex() const { return logical_; }
     const QString& title() const { return title_; }
     bool isEditable() const { return editable_; }
+    // Position among its table's columns in their on-screen order; 0 when the table is gone or
+    // does not list it.
+    int indexInTable() const;
 
 private:
     QPointer<TableView> table_;

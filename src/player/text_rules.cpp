@@ -1,5 +1,7 @@
 #include "player/text_rules.h"
 
+#include <charconv>
+
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
@@ -111,6 +113,12 @@ std::optional<double> parseDouble(std::string_view text) {
 
 std::optional<float> parseFloat(std::string_view text) {
     return parseFloating<float>(text, strtof_l);
+}
+
+std::string formatFixed2(double v) {
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+    return std::string(buf, res.ptr);
 }
 
 } // namespace player

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace player {
@@ -20,5 +21,8 @@ std::optional<std::uint16_t> parseUInt16(std::string_view text);
 // the decimal separator), provided the text starts with no white space and is used up whole.
 std::optional<double> parseDouble(std::string_view text);
 std::optional<float> parseFloat(std::string_view text);
+
+// "%.2f" whatever the process locale: the decimal separator is always a point.
+std::string formatFixed2(double v);
 
 } // namespace player

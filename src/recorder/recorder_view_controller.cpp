@@ -51,11 +51,8 @@ double monotonicNow() {
     return scheduler ? scheduler->now() : 0.0;
 }
 
-// "%.2f" whatever the process locale: the decimal separator is always a point.
 QString formatFixed2(double v) {
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-    return QString::fromLatin1(buf, static_cast<qsizetype>(res.ptr - buf));
+    return QString::fromStdString(player::formatFixed2(v));
 }
 
 } // namespace
@@ -206,17 +203,7 @@ int RecorderViewController::numberOfRowsInTableView(platform::TableView&) {
 }
 
 int RecorderViewController::columnIndex(const platform::TableColumn* column) {
-    if (!column)
-        return 0;
-    const platform::TableView* table = column->tableView();
-    if (!table)
-        return 0;
-    const auto columns = table->tableColumns();
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (columns[i] == column)
-            return static_cast<int>(i);
-    }
-    return 0;
+    return column ? column->indexInTable() : 0;
 }
 
 QVariant RecorderViewController::objectValueForTableColumn(platform::TableView&,
