@@ -29,8 +29,6 @@ void AppDelegate::setHomeWindowController(HomeWindowController* controller) {
 
 void AppDelegate::applicationDidFinishLaunching() {
     // The launch starts the update check and does nothing else.
-    // LEAD: connect app::startUpdateCheck() (src/app/update/update_check.h) through
-    // `updateCheck` (main.cpp sets it).
     if (updateCheck)
         updateCheck();
 }

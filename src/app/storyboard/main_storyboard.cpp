@@ -16,27 +16,6 @@ namespace app {
 
 namespace {
 
-// The panels' forms come with the panels (autoclick_scene.cpp, recorder_scene.cpp); the build
-// says which are there, and a missing one shows an empty view. LEAD: drop these fallbacks once
-// both files are in.
-QWidget* autoClickView(autoclick::AutoClickViewController& controller) {
-#if defined(PF_HAVE_AUTOCLICK_SCENE)
-    return scenes::loadAutoClickView(controller);
-#else
-    (void)controller;
-    return new QWidget;
-#endif
-}
-
-QWidget* recorderView(recorder::RecorderViewController& controller) {
-#if defined(PF_HAVE_RECORDER_SCENE)
-    return scenes::loadRecorderView(controller);
-#else
-    (void)controller;
-    return new QWidget;
-#endif
-}
-
 // Wires a view controller of class VC to its scene's form.
 template <class VC, QWidget* (*Load)(VC&)> void setViewLoader(VC& vc) {
     vc.viewLoader = [](platform::ViewController& c) { return Load(static_cast<VC&>(c)); };
@@ -50,9 +29,9 @@ template <class WC, QWidget* (*Load)(WC&)> void setWindowLoader(WC& wc) {
 
 platform::WindowController* MainStoryboard::instantiateInitialController() {
     auto* autoClick = new autoclick::AutoClickViewController;
-    setViewLoader<autoclick::AutoClickViewController, autoClickView>(*autoClick);
+    setViewLoader<autoclick::AutoClickViewController, scenes::loadAutoClickView>(*autoClick);
     auto* recorder = new recorder::RecorderViewController;
-    setViewLoader<recorder::RecorderViewController, recorderView>(*recorder);
+    setViewLoader<recorder::RecorderViewController, scenes::loadRecorderView>(*recorder);
 
     auto* tabs = new HomeTabViewController;
     tabs->addTabViewItem(autoClick, QString::fromUtf8(autoClickTabLabel));
