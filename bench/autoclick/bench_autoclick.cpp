@@ -45,56 +45,15 @@
 
 namespace {
 
-class QuietConsole : public platform::Console {
-public:
-    void line(const std::string&) override {}
-    void log(const std::string&) override {}
-};
-
-class FixedScreens : public platform::Screens {
-public:
-    std::optional<platform::Rect> mainFrame() const override {
-        return platform::Rect{0, 0, 1280, 800};
-    }
-    std::optional<platform::Rect> mainVisibleFrame() const override { return mainFrame(); }
-    platform::Point mouseLocation() const override { return {640, 400}; }
-};
-
-void sleepMs(int ms) {
-    timespec ts{ms / 1000, (ms % 1000) * 1'000'000L};
-    nanosleep(&ts, nullptr);
-}
+using bench::collect;
+using bench::FixedScreens;
+using bench::QuietConsole;
+using bench::settle;
 
 void runLoop(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// Before a run: let stray arrivals drain, then start clean.
-void settle(bench::XiListener& l) {
-    sleepMs(200);
-    l.take();
-}
-
-// After a run: what arrived, once the last events are in.
-std::vector<bench::Arrival> collect(bench::XiListener& l) {
-    sleepMs(200);
-    return l.take();
-}
-
-void print(const char* who, const char* tag, const bench::IntervalStats& s) {
-    std::printf("# %-9s %-5s rate %.1f/s p50 %.0f us p99 %.0f us max %.0f us drift %.2f ms/1000\n",
-                who, tag, s.rate, s.p50ErrUs, s.p99ErrUs, s.maxErrUs, s.driftMsPer1000);
-}
-
-bench::IntervalStats runXdotool(bench::XiListener& l, int n, int delayMs) {
-    settle(l);
-    const std::string cmd = "xdotool click --repeat " + std::to_string(n) + " --delay " +
-                            std::to_string(delayMs) + " 1";
-    if (std::system(cmd.c_str()) != 0)
-        return {};
-    return bench::pressStats(collect(l), 1, delayMs / 1000.0);
 }
 
 // The panel as the app builds it, in a window of its own.
@@ -171,8 +130,8 @@ int runClicks(int argc, char** argv) {
     s.monitors = &monitors;
     platform::ScopedServices guard(s);
 
-    const auto xd1 = runXdotool(listener, 2000, 1);
-    const auto xd10 = runXdotool(listener, 1000, 10);
+    const auto xd1 = bench::runXdotoolClicks(listener, 2000, 1);
+    const auto xd10 = bench::runXdotoolClicks(listener, 1000, 10);
 
     Panel panel;
     panel.window->show();
@@ -194,10 +153,10 @@ int runClicks(int argc, char** argv) {
     const double idleCpu = (threadCpuSeconds() - cpu0) / (bench::monotonicSeconds() - wall0) * 100;
     panel.controller->stopAction();
 
-    print("xdotool", "1ms", xd1);
-    print("xdotool", "10ms", xd10);
-    print("autoclick", "1ms", a1);
-    print("autoclick", "10ms", a10);
+    bench::printStats("xdotool", "1ms", xd1);
+    bench::printStats("xdotool", "10ms", xd10);
+    bench::printStats("autoclick", "1ms", a1);
+    bench::printStats("autoclick", "10ms", a10);
 
     bench::figure("autoclick_rate_1ms", a1.rate, "clicks/s");
     bench::figure("autoclick_drift_1ms", a1.driftMsPer1000, "ms/1000");

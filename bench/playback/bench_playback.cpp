@@ -43,21 +43,6 @@ namespace {
 constexpr int kEvents = 2000;
 constexpr int kXKeyA = 38;
 
-class QuietConsole : public platform::Console {
-public:
-    void line(const std::string&) override {}
-    void log(const std::string&) override {}
-};
-
-class FixedScreens : public platform::Screens {
-public:
-    std::optional<platform::Rect> mainFrame() const override {
-        return platform::Rect{0, 0, 1280, 800};
-    }
-    std::optional<platform::Rect> mainVisibleFrame() const override { return mainFrame(); }
-    platform::Point mouseLocation() const override { return {100, 700}; }
-};
-
 // Left down, left up, A down, A up, over and over, each after 1..50 ms (a fixed seed).
 std::vector<recorder::PlaybackItem> makeRecording() {
     std::mt19937 gen(20210907);
@@ -131,7 +116,7 @@ void drain() {
 }
 
 // Starts clean: what is still arriving from before is dropped.
-void settle(bench::XiListener& l) {
+void settleProcessingEvents(bench::XiListener& l) {
     drain();
     l.take();
 }
@@ -139,7 +124,7 @@ void settle(bench::XiListener& l) {
 Stats runPlayback(bench::XiListener& l, recorder::PlaybackControlViewController& pb,
                   const std::vector<recorder::PlaybackItem>& items, double rate) {
     pb.stepper->setValue(rate);
-    settle(l);
+    settleProcessingEvents(l);
     pb.playNow();
     QEventLoop loop;
     QTimer poll;
@@ -175,7 +160,7 @@ Stats runXdotool(bench::XiListener& l, const std::vector<recorder::PlaybackItem>
             break;
         }
     }
-    settle(l);
+    settleProcessingEvents(l);
     if (std::system(cmd.c_str()) != 0)
         return {};
     drain();
@@ -184,7 +169,7 @@ Stats runXdotool(bench::XiListener& l, const std::vector<recorder::PlaybackItem>
 
 Stats runFixedLoop(bench::XiListener& l, const std::string& display,
                    const std::vector<recorder::PlaybackItem>& items) {
-    settle(l);
+    settleProcessingEvents(l);
     Display* d = XOpenDisplay(display.c_str());
     if (!d)
         return {};
@@ -241,8 +226,8 @@ int main(int argc, char** argv) {
 
     platform::TimerfdScheduler scheduler;
     platform::XTestInputSynth input(x.display());
-    QuietConsole console;
-    FixedScreens screens;
+    bench::QuietConsole console;
+    bench::FixedScreens screens({100, 700});
     platform::NotificationCenter notifications;
     platform::Services s;
     s.scheduler = &scheduler;

@@ -1,10 +1,10 @@
 // The player's click timing under Xvfb, measured by an independent XInput2 listener, beside
 // xdotool and a plain fixed-deadline XTest loop (the machine's own limit) in the same run.
-#include "support/bench_support.h"
 #include "platform/qt/timerfd_scheduler.h"
 #include "platform/services.h"
 #include "platform/x11/xtest_input_synth.h"
 #include "player/mouse_click_sender.h"
+#include "support/bench_support.h"
 #include "support/xvfb.h"
 
 #include <QApplication>
@@ -21,18 +21,8 @@
 
 namespace {
 
-class QuietConsole : public platform::Console {
-public:
-    void line(const std::string&) override {}
-    void log(const std::string&) override {}
-};
-
-class FixedScreens : public platform::Screens {
-public:
-    std::optional<platform::Rect> mainFrame() const override { return platform::Rect{0, 0, 1280, 800}; }
-    std::optional<platform::Rect> mainVisibleFrame() const override { return mainFrame(); }
-    platform::Point mouseLocation() const override { return {100, 700}; }
-};
+using bench::collect;
+using bench::settle;
 
 struct Click : player::DeviceAction {
     explicit Click(double d) : d_(d) {}
@@ -48,35 +38,11 @@ struct Click : player::DeviceAction {
 
 class LeftSingle : public QObject, public player::MouseClickDelegate {
 public:
-    player::ClickButtonChoice selectedMouseButton() override { return player::ClickButtonChoice::left; }
+    player::ClickButtonChoice selectedMouseButton() override {
+        return player::ClickButtonChoice::left;
+    }
     player::ClickKindChoice selectedClickType() override { return player::ClickKindChoice::single; }
 };
-
-// Gives the listener time to receive what is still on its way.
-void wait200ms() {
-    timespec ts{0, 200'000'000};
-    nanosleep(&ts, nullptr);
-}
-
-// Starts a run clean: what arrived before it is dropped.
-void settle(bench::XiListener& l) {
-    wait200ms();
-    l.take();
-}
-
-std::vector<bench::Arrival> collect(bench::XiListener& l) {
-    wait200ms();
-    return l.take();
-}
-
-bench::IntervalStats runXdotool(bench::XiListener& l, int n, int delayMs) {
-    settle(l);
-    const std::string cmd = "xdotool click --repeat " + std::to_string(n) + " --delay " +
-                            std::to_string(delayMs) + " 1";
-    if (std::system(cmd.c_str()) != 0)
-        return {};
-    return bench::pressStats(collect(l), 1, delayMs / 1000.0);
-}
 
 bench::IntervalStats runFixedLoop(bench::XiListener& l, const std::string& display, int n,
                                   double interval) {
@@ -120,12 +86,9 @@ bench::IntervalStats runPlayer(bench::XiListener& l, int n, double delay) {
     return bench::pressStats(collect(l), 1, delay);
 }
 
-void print(const char* who, const char* tag, const bench::IntervalStats& s) {
-    std::printf("# %-8s %-5s rate %.1f/s p50 %.0f us p99 %.0f us max %.0f us drift %.2f ms/1000\n",
-                who, tag, s.rate, s.p50ErrUs, s.p99ErrUs, s.maxErrUs, s.driftMsPer1000);
+double ratio(double a, double b) {
+    return b != 0 ? a / b : 0;
 }
-
-double ratio(double a, double b) { return b != 0 ? a / b : 0; }
 
 } // namespace
 
@@ -145,8 +108,8 @@ int main(int argc, char** argv) {
 
     platform::TimerfdScheduler scheduler;
     platform::XTestInputSynth input(x.display());
-    QuietConsole console;
-    FixedScreens screens;
+    bench::QuietConsole console;
+    bench::FixedScreens screens({100, 700});
     platform::Services s;
     s.scheduler = &scheduler;
     s.input = &input;
@@ -154,17 +117,17 @@ int main(int argc, char** argv) {
     s.screens = &screens;
     platform::ScopedServices guard(s);
 
-    const auto xd1 = runXdotool(listener, 2000, 1);
-    const auto xd10 = runXdotool(listener, 1000, 10);
+    const auto xd1 = bench::runXdotoolClicks(listener, 2000, 1);
+    const auto xd10 = bench::runXdotoolClicks(listener, 1000, 10);
     const auto fx1 = runFixedLoop(listener, x.display(), 8000, 0.001);
     const auto p1 = runPlayer(listener, 8000, 0.001);
     const auto p10 = runPlayer(listener, 1000, 0.010);
 
-    print("xdotool", "1ms", xd1);
-    print("xdotool", "10ms", xd10);
-    print("fixed", "1ms", fx1);
-    print("player", "1ms", p1);
-    print("player", "10ms", p10);
+    bench::printStats("xdotool", "1ms", xd1);
+    bench::printStats("xdotool", "10ms", xd10);
+    bench::printStats("fixed", "1ms", fx1);
+    bench::printStats("player", "1ms", p1);
+    bench::printStats("player", "10ms", p10);
 
     bench::figure("player_rate_1ms", p1.rate, "clicks/s");
     bench::figure("player_drift_1ms", p1.driftMsPer1000, "ms/1000");
@@ -175,7 +138,7 @@ int main(int argc, char** argv) {
     bench::figure("fixedloop_rate_1ms", fx1.rate, "clicks/s");
     bench::figure("player_rate_ratio_xdotool_1ms", ratio(p1.rate, xd1.rate), "x");
     bench::figure("player_p99_ratio_xdotool_1ms", ratio(p1.p99ErrUs, xd1.p99ErrUs), "x");
-    bench::figure("player_drift_ratio_xdotool_10ms",
-                  ratio(p10.driftMsPer1000, xd10.driftMsPer1000), "x");
+    bench::figure("player_drift_ratio_xdotool_10ms", ratio(p10.driftMsPer1000, xd10.driftMsPer1000),
+                  "x");
     return 0;
 }

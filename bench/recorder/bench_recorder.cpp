@@ -36,12 +36,6 @@ constexpr int kBurst = 20000;
 constexpr int kRows = 100000;
 constexpr int kAKeycode = 38; // X keycode of A; virtual key 0
 
-class QuietConsole : public platform::Console {
-public:
-    void line(const std::string&) override {}
-    void log(const std::string&) override {}
-};
-
 // Event n of the burst: two moves (there and back), then A down and A up.
 std::uint32_t burstType(int n) {
     static constexpr std::uint32_t types[] = {5, 5, 10, 11};
@@ -244,7 +238,7 @@ int main(int argc, char** argv) {
     platform::QtScreens screens;
     platform::RealEventMonitors monitors(x.display());
     platform::NotificationCenter notifications;
-    QuietConsole console;
+    bench::QuietConsole console;
     platform::Services s;
     s.scheduler = &scheduler;
     s.screens = &screens;

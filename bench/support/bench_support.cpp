@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <poll.h>
+#include <string>
 #include <time.h>
 #include <utility>
 
@@ -112,6 +114,37 @@ IntervalStats pressStats(const std::vector<Arrival>& arrivals, int button, doubl
     s.maxErrUs = percentile(err, 100);
     s.driftMsPer1000 = (span - n * expected) * 1e3 / n * 1000.0;
     return s;
+}
+
+namespace {
+void sleep200ms() {
+    timespec ts{0, 200'000'000};
+    nanosleep(&ts, nullptr);
+}
+} // namespace
+
+void settle(XiListener& l) {
+    sleep200ms();
+    l.take();
+}
+
+std::vector<Arrival> collect(XiListener& l) {
+    sleep200ms();
+    return l.take();
+}
+
+IntervalStats runXdotoolClicks(XiListener& l, int n, int delayMs) {
+    settle(l);
+    std::string cmd = "xdotool click --repeat ";
+    cmd.append(std::to_string(n)).append(" --delay ").append(std::to_string(delayMs)).append(" 1");
+    if (std::system(cmd.c_str()) != 0)
+        return {};
+    return pressStats(collect(l), 1, delayMs / 1000.0);
+}
+
+void printStats(const char* who, const char* tag, const IntervalStats& s) {
+    std::printf("# %-9s %-5s rate %.1f/s p50 %.0f us p99 %.0f us max %.0f us drift %.2f ms/1000\n",
+                who, tag, s.rate, s.p50ErrUs, s.p99ErrUs, s.maxErrUs, s.driftMsPer1000);
 }
 
 } // namespace bench

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/console.h"
+#include "platform/screens.h"
+
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-#include <atomic>
-#include <mutex>
 
 namespace bench {
 
@@ -18,9 +21,9 @@ double monotonicSeconds();
 double percentile(std::vector<double> v, double p);
 
 struct Arrival {
-    int type;        // XI_RawButtonPress etc.
-    int detail;      // button or X keycode
-    double time;     // monotonic seconds at receipt
+    int type;    // XI_RawButtonPress etc.
+    int detail;  // button or X keycode
+    double time; // monotonic seconds at receipt
 };
 
 // An independent observer: XInput2 raw events on a connection of its own, in a thread of its
@@ -44,8 +47,8 @@ private:
 };
 
 struct IntervalStats {
-    double rate = 0;       // events per second over the run
-    double p50ErrUs = 0;   // |interval - expected|
+    double rate = 0;     // events per second over the run
+    double p50ErrUs = 0; // |interval - expected|
     double p99ErrUs = 0;
     double maxErrUs = 0;
     double driftMsPer1000 = 0; // (actual span - expected span) per 1,000 intervals
@@ -53,5 +56,37 @@ struct IntervalStats {
 
 // Stats of the presses of X button `button` among the arrivals, against `expected` seconds.
 IntervalStats pressStats(const std::vector<Arrival>& arrivals, int button, double expected);
+
+// A console that drops every line (the player writes one per click).
+class QuietConsole : public platform::Console {
+public:
+    void line(const std::string&) override {}
+    void log(const std::string&) override {}
+};
+
+// One 1280x800 main screen with the pointer at `mouse`.
+class FixedScreens : public platform::Screens {
+public:
+    explicit FixedScreens(platform::Point mouse = {640, 400}) : mouse_(mouse) {}
+    std::optional<platform::Rect> mainFrame() const override {
+        return platform::Rect{0, 0, 1280, 800};
+    }
+    std::optional<platform::Rect> mainVisibleFrame() const override { return mainFrame(); }
+    platform::Point mouseLocation() const override { return mouse_; }
+
+private:
+    platform::Point mouse_;
+};
+
+// Before a run: let stray arrivals drain, then start clean.
+void settle(XiListener& l);
+// After a run: what arrived, once the last events are in.
+std::vector<Arrival> collect(XiListener& l);
+
+// `xdotool click --repeat n --delay delayMs 1`, measured by the listener.
+IntervalStats runXdotoolClicks(XiListener& l, int n, int delayMs);
+
+// "# who   tag   rate ... drift ..." for the reader of the output.
+void printStats(const char* who, const char* tag, const IntervalStats& s);
 
 } // namespace bench
