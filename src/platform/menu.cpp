@@ -4,9 +4,13 @@ namespace platform {
 
 Menu::Menu(QObject* parent) : QObject(parent), menu_(new QMenu) {}
 
-Menu::~Menu() { delete menu_.data(); }
+Menu::~Menu() {
+    delete menu_.data();
+}
 
-void Menu::removeAllItems() { items_.clear(); }
+void Menu::removeAllItems() {
+    items_.clear();
+}
 
 void Menu::addItem(const QString& title, std::function<void()> action, const QString&) {
     items_.push_back({title, std::move(action)});

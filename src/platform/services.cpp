@@ -7,8 +7,12 @@ Services& services() {
     return s;
 }
 
-ScopedServices::ScopedServices(const Services& s) : saved_(services()) { services() = s; }
+ScopedServices::ScopedServices(const Services& s) : saved_(services()) {
+    services() = s;
+}
 
-ScopedServices::~ScopedServices() { services() = saved_; }
+ScopedServices::~ScopedServices() {
+    services() = saved_;
+}
 
 } // namespace platform

@@ -57,7 +57,9 @@ void WindowController::setContentViewController(ViewController* content) {
     layout->addWidget(v);
 }
 
-void WindowController::showWindow() { window()->show(); }
+void WindowController::showWindow() {
+    window()->show();
+}
 
 void WindowController::close() {
     if (window_)

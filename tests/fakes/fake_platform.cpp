@@ -36,9 +36,13 @@ FakeScheduler::Id FakeScheduler::every(double interval, bool firstNow, std::func
     return add(std::move(e));
 }
 
-void FakeScheduler::invalidate(Id id) { entries_.erase(id); }
+void FakeScheduler::invalidate(Id id) {
+    entries_.erase(id);
+}
 
-bool FakeScheduler::isScheduled(Id id) const { return entries_.count(id) != 0; }
+bool FakeScheduler::isScheduled(Id id) const {
+    return entries_.count(id) != 0;
+}
 
 void FakeScheduler::advance(double seconds) {
     const double target = now_ + std::max(seconds, 0.0);
@@ -72,9 +76,8 @@ void FakeScheduler::advance(double seconds) {
 
 // ---- input -----------------------------------------------------------------------------------
 
-std::optional<platform::SynthEvent> FakeInput::createMouseEvent(std::uint32_t type,
-                                                                platform::Point p,
-                                                                std::uint32_t button) {
+std::optional<platform::SynthEvent>
+FakeInput::createMouseEvent(std::uint32_t type, platform::Point p, std::uint32_t button) {
     if (failCreateAt.count(createCalls++))
         return std::nullopt;
     platform::SynthEvent e;
@@ -140,8 +143,7 @@ std::string FakeInput::describe(const platform::SynthEvent& e) {
     if (e.type == 5)
         std::snprintf(buf, sizeof buf, "%s @(%g,%g)", name.c_str(), e.point.x, e.point.y);
     else
-        std::snprintf(buf, sizeof buf, "%s %s @(%g,%g)", name.c_str(), btn, e.point.x,
-                      e.point.y);
+        std::snprintf(buf, sizeof buf, "%s %s @(%g,%g)", name.c_str(), btn, e.point.x, e.point.y);
     return buf;
 }
 

@@ -147,8 +147,8 @@ TEST(TextRules, APointIsTheSeparatorWhateverTheUserLocale) {
         // Build one from the system's locale sources into a private folder.
         char dir[] = "/tmp/pf-locale-XXXXXX";
         if (mkdtemp(dir)) {
-            const std::string cmd = std::string("localedef -i de_DE -f UTF-8 ") + dir +
-                                    "/de_DE.UTF-8 >/dev/null 2>&1";
+            const std::string cmd =
+                std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
             built = dir;
             if (std::system(cmd.c_str()) == 0) {
                 setenv("LOCPATH", dir, 1);

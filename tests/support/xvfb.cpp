@@ -48,7 +48,8 @@ XvfbServer::XvfbServer(int width, int height, int depth) {
     const std::string cookie = randomCookie();
     for (int attempt = 0; attempt < 40 && pid_ < 0; ++attempt) {
         const int n = 200 + static_cast<int>(rd() % 4000);
-        if (std::filesystem::exists(std::string("/tmp/.X").append(std::to_string(n)).append("-lock")))
+        if (std::filesystem::exists(
+                std::string("/tmp/.X").append(std::to_string(n)).append("-lock")))
             continue;
         std::filesystem::remove(authFile_);
         if (!runXauth(authFile_, n, cookie))
