@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/xcb_child.h"
 #include "support/xvfb.h"
 #include "x11/xi_observer.h"
 
@@ -194,36 +195,7 @@ TEST(RecorderOnX, RecordsOtherClientsInputAndNotOurOwn) {
         recordOnX();
         return;
     }
-    testsupport::XvfbServer server;
-    ASSERT_TRUE(server.ok());
-    server.exportEnvironment();
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-
-    QProcess child;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert(kChildVariable, "1");
-    // libxkbcommon-x11 (under Qt's xcb plugin) strndup()s buffers that are not NUL-terminated,
-    // which strict_string_checks reports although strndup reads no further than its bound.
-    if (env.contains("ASAN_OPTIONS"))
-        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_RUNTIME_DIR", home.path());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    if (!child.waitForFinished(120000)) {
-        child.kill();
-        child.waitForFinished(5000);
-        FAIL() << "the child did not finish";
-    }
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << "the child's failures are printed above";
+    testsupport::runCurrentTestOnXcbInChild(kChildVariable);
 }
 
 } // namespace
