@@ -3,6 +3,7 @@
 #include "platform/services.h"
 
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 namespace player {
@@ -34,8 +35,13 @@ MouseClickSender::~MouseClickSender() {
 }
 
 std::string MouseClickSender::formatCoordinate(double v) {
+    // Plain to_chars picks whichever notation is shorter, which turns 100000 into 1e+05: keep
+    // every magnitude a coordinate can have in positional form.
+    const double mag = std::fabs(v);
+    const bool positional = mag == 0 || (mag >= 1e-4 && mag < 1e16);
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    const auto res = positional ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                                : std::to_chars(buf, buf + sizeof buf, v);
     std::string s(buf, res.ptr);
     if (s.find_first_of(".e") == std::string::npos && s.find("inf") == std::string::npos &&
         s.find("nan") == std::string::npos)
@@ -60,8 +66,15 @@ void MouseClickSender::executeFrom(double base) {
         finish();
         return;
     }
-    const double wait = clickArray_.front()->delay() / static_cast<double>(rate_);
-    const double due = base + wait;
+    double wait = clickArray_.front()->delay() / static_cast<double>(rate_);
+    // A NaN or negative delay (typed into a cell, or read from a file) must not drag the due
+    // times of the rows after it along: it waits nothing, and a chain that has lost its due
+    // time starts again from now.
+    if (!std::isfinite(wait) || wait < 0)
+        wait = 0;
+    double due = base + wait;
+    if (!std::isfinite(due))
+        due = platform::services().scheduler->now() + wait;
     platform::services().scheduler->at(due, [self = shared_from_this(), generation = generation_,
                                              due] { self->_action(generation, due); });
 }

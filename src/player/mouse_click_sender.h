@@ -53,7 +53,8 @@ public:
     // play (or the player is stopped). Never performs an action itself.
     void execute();
 
-    // Shortest text of a double that reads back as the same value, whole numbers with ".0".
+    // Shortest text of a double that reads back as the same value, whole numbers with ".0";
+    // positional from 1e-4 up to 1e16, with an exponent beyond.
     static std::string formatCoordinate(double v);
 
 private:

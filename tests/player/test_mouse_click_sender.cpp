@@ -234,13 +234,44 @@ TEST(PointLine, ShortestRoundTripWithAPointForWholeNumbers) {
                           {0.1, "0.1"},
                           {-0.0, "-0.0"},
                           {-12, "-12.0"},
+                          {100000, "100000.0"},
+                          {0.0001, "0.0001"},
+                          {1234567.125, "1234567.125"},
+                          {-2.5e-4, "-0.00025"},
+                          {1e15, "1000000000000000.0"},
+                          {1e16, "1e+16"},
                           {1e20, "1e+20"},
                           {1.0 / 3, "0.3333333333333333"},
                           {1e-7, "1e-07"},
+                          {std::nan(""), "nan"},
                           {HUGE_VAL, "inf"},
                           {-HUGE_VAL, "-inf"}};
     for (const auto& c : cases)
         EXPECT_EQ(player::MouseClickSender::formatCoordinate(c.v), c.text);
+}
+
+TEST(PlayerTiming, AWaitThatIsNotFiniteOrNegativeCountsAsZero) {
+    // Each bad row plays at once after the one before it, and the rows after it keep their own
+    // delays: the chain of due times is not dragged into NaN or into the past.
+    const double nan = std::nan("");
+    fakes::FakePlatform q;
+    q.scheduler.advance(10);
+    auto sender = player::MouseClickSender::create();
+    ActionList list;
+    for (const double bad : {nan, HUGE_VAL, -HUGE_VAL, -5.0, -0.04}) {
+        list.push_back(mouse(5, 0, 0, bad));
+        list.push_back(mouse(5, 0, 0, 1));
+    }
+    sender->setClickArray(list);
+    sender->execute();
+    q.scheduler.advance(100);
+    std::vector<double> times;
+    for (const auto& e : q.input.posted)
+        times.push_back(e.time);
+    EXPECT_EQ(times, (std::vector<double>{10, 11, 11, 12, 12, 13, 13, 14, 14, 15}));
+    // The items keep their own values; only the wait is mended.
+    EXPECT_TRUE(std::isnan(list[0]->delay()));
+    EXPECT_EQ(list[6]->delay(), -5.0);
 }
 
 TEST_F(Player, StopKillsTheScheduledStepEvenIfStartedAgain) {
