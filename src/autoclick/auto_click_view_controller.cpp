@@ -71,6 +71,9 @@ AutoClickViewController::~AutoClickViewController() {
         if (durationTimer)
             svc.scheduler->invalidate(*durationTimer);
     }
+    // A scheduled step keeps the player past us: it must not click on with nobody to stop it,
+    // nor keep anything pressed.
+    mouseClickSender->setNeedExecute(false);
     // The table may outlive us (its view belongs to the window).
     if (tableView && tableView->dataSource() == this)
         tableView->setDataSource(nullptr);
@@ -274,14 +277,27 @@ void AutoClickViewController::start(bool fromChord) {
 
     updateAutoClickState(false);
 
+    // The duration of a for-N-minutes run; none when it would not end the run.
+    std::optional<double> duration;
+    if (repeatMode() == 2) {
+        const auto minutes =
+            textFieldMins ? player::parseDouble(textFieldMins->text().toStdString()) : std::nullopt;
+        const double d = minutes.value_or(0.0) * 60.0;
+        if (d > seconds)
+            duration = d;
+    }
+
     if (fromChord) {
         // The chord leaves Super and Alt held; a click landing with them down is taken by the
-        // window manager. Hold the first tick until they are up (bounded by the wait itself).
+        // window manager. Hold the first tick until they are up (bounded by the wait itself),
+        // and count the duration from that tick, so the wait costs none of it.
         QPointer<AutoClickViewController> self(this);
         const auto generation = runGeneration_;
-        player::whenChordKeysReleased([self, generation, seconds] {
-            if (self && self->runGeneration_ == generation)
+        player::whenChordKeysReleased([self, generation, seconds, duration] {
+            if (self && self->runGeneration_ == generation) {
                 self->scheduleRepeatTimer(seconds);
+                self->scheduleDurationTimer(duration);
+            }
         });
     } else {
         scheduleRepeatTimer(seconds);
@@ -290,18 +306,8 @@ void AutoClickViewController::start(bool fromChord) {
     if (isOn(btnRepeatTimes))
         count = 0;
 
-    if (repeatMode() == 2) {
-        const auto minutes =
-            textFieldMins ? player::parseDouble(textFieldMins->text().toStdString()) : std::nullopt;
-        const double d = minutes.value_or(0.0) * 60.0;
-        if (d > seconds) {
-            QPointer<AutoClickViewController> self(this);
-            durationTimer = platform::services().scheduler->after(d, [self] {
-                if (self)
-                    self->durationTimeAction();
-            });
-        }
-    }
+    if (!fromChord)
+        scheduleDurationTimer(duration);
 
     mouseAction.button = selectedIndex(mouseButton) != 0 ? MouseButton::right : MouseButton::left;
     mouseAction.click =
@@ -314,6 +320,16 @@ void AutoClickViewController::scheduleRepeatTimer(double seconds) {
     repeatTimer = platform::services().scheduler->every(seconds, true, [self] {
         if (self)
             self->repeatTimeAction();
+    });
+}
+
+void AutoClickViewController::scheduleDurationTimer(std::optional<double> seconds) {
+    if (!seconds)
+        return;
+    QPointer<AutoClickViewController> self(this);
+    durationTimer = platform::services().scheduler->after(*seconds, [self] {
+        if (self)
+            self->durationTimeAction();
     });
 }
 
@@ -355,7 +371,8 @@ void AutoClickViewController::repeatTimeAction() {
     if (repeatMode() == 0) {
         const auto n = textFieldTimes ? player::parseInteger(textFieldTimes->text().toStdString())
                                       : std::nullopt;
-        if (n && count == *n) {
+        // Past N as well: N may have been lowered below the count during the run.
+        if (n && *n >= 0 && count >= *n) {
             platform::services().scheduler->invalidate(repeatTimer);
             count = 0;
             updateAutoClickState(true);

@@ -124,6 +124,7 @@ private:
     void start(bool fromChord);
     void stopSteps();
     void scheduleRepeatTimer(double seconds);
+    void scheduleDurationTimer(std::optional<double> seconds);
     void clickAtPointer();
 
     bool monitorInstalled_ = false;

@@ -132,17 +132,22 @@ TEST_F(ControlsTest, ChoicesActAsRadioButtons) {
 }
 
 TEST_F(ControlsTest, ARunDisablesTheSettingsButNotThePointTable) {
+    auto* stepperTimes = panel->view()->findChild<QSpinBox*>("stepperTimes");
+    auto* stepperMins = panel->view()->findChild<QSpinBox*>("stepperMins");
+    ASSERT_TRUE(stepperTimes && stepperMins);
+    const std::initializer_list<QWidget*> settings{
+        panel->hoursButton, panel->minsButton,   panel->secButton,      panel->mSecButton,
+        panel->mouseButton, panel->clickTypeBtn, panel->textFieldMins,  panel->textFieldTimes,
+        stepperMins,        stepperTimes,        panel->btnRepeatTimes, panel->btnUtilStop,
+        panel->btnClick,    panel->btnPick,      panel->btnCurrent,     panel->startBtn};
     panel->startAction();
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             panel->hoursButton, panel->minsButton, panel->secButton, panel->mSecButton,
-             panel->mouseButton, panel->clickTypeBtn, panel->textFieldMins, panel->textFieldTimes,
-             panel->btnRepeatTimes, panel->btnUtilStop, panel->btnClick, panel->btnPick,
-             panel->btnCurrent, panel->startBtn})
+    for (QWidget* w : settings)
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_TRUE(panel->stopBtn->isEnabled());
     EXPECT_TRUE(panel->tableView->isEnabled());
     click(panel->stopBtn);
-    EXPECT_TRUE(panel->hoursButton->isEnabled());
+    for (QWidget* w : settings)
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_FALSE(panel->stopBtn->isEnabled());
 }
 

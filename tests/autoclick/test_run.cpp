@@ -4,6 +4,10 @@
 #include "panel_fixture.h"
 
 #include <QLineEdit>
+#include <QSpinBox>
+
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -56,6 +60,28 @@ TEST_F(RunTest, TheLastTickOfACountedRunRestoresTheControlsFromTheFourthTick) {
     p.scheduler.advance(0.5);
     EXPECT_FALSE(running());
     EXPECT_EQ(p.input.transcript(), clicksAt({0, 1, 2, 3}));
+}
+
+TEST_F(RunTest, ACountLoweredBelowTheTicksDoneEndsTheRunAtTheNextTick) {
+    auto* stepper = panel->view()->findChild<QSpinBox*>("stepperTimes");
+    ASSERT_TRUE(stepper);
+    click(panel->btnRepeatTimes);
+    stepper->setValue(5);
+    panel->startAction();
+    p.scheduler.advance(2.5); // three ticks done
+    // The stepper goes with its field: neither takes the user's input during the run.
+    EXPECT_FALSE(stepper->isEnabled());
+    stepper->setFocus();
+    QTest::keyClick(stepper, Qt::Key_Down);
+    EXPECT_EQ(panel->textFieldTimes->text(), "5");
+    // Lowered anyway (as the live stepper did), the next tick ends the run and still clicks.
+    panel->textFieldTimes->setText("2");
+    p.scheduler.advance(10);
+    EXPECT_FALSE(running());
+    EXPECT_EQ(p.input.transcript(), clicksAt({0, 1, 2, 3}));
+    EXPECT_TRUE(stepper->isEnabled());
+    QTest::keyClick(stepper, Qt::Key_Up);
+    EXPECT_EQ(panel->textFieldTimes->text(), "6");
 }
 
 TEST_F(RunTest, NoRepeatChoiceOnRunsUntilStopped) {
@@ -171,6 +197,27 @@ TEST_F(RunTest, ThePointListIsPlayedEveryTickAsItStands) {
     EXPECT_EQ(p.input.transcript(), "t=2.600 down R @(20,700) | t=2.600 up R @(20,700)");
 }
 
+TEST_F(RunTest, ADelayEditedToNanOrNegativeDuringARunWaitsNothing) {
+    // The start's check refuses such a list, but a cell may be edited during the run.
+    click(panel->btnPick);
+    addPoint(10, 100, 0.25);
+    addPoint(20, 200, 0.25);
+    addPoint(30, 300, 0.25);
+    panel->startAction();
+    p.scheduler.advance(0.9);
+    for (const auto& [row, text] : {std::pair{0, "nan"}, std::pair{1, "-5000"}}) {
+        panel->setObjectValue(*panel->tableView, QString(text),
+                              panel->tableView->tableColumns().at(2), row);
+    }
+    EXPECT_TRUE(std::isnan(panel->dataArray[0].delay));
+    EXPECT_EQ(panel->dataArray[1].delay, -5.0);
+    p.input.clear();
+    p.scheduler.advance(1);
+    EXPECT_EQ(p.input.transcript(), "t=1.000 down L @(10,800) | t=1.000 up L @(10,800) | "
+                                    "t=1.000 down L @(20,700) | t=1.000 up L @(20,700) | "
+                                    "t=1.250 down L @(30,600) | t=1.250 up L @(30,600)");
+}
+
 TEST_F(RunTest, StopThenStartAtOnceLeavesNothingOfTheOldPass) {
     click(panel->btnPick);
     addPoint(10, 100, 0.3);
@@ -269,6 +316,24 @@ TEST_F(RunTest, ChordStartWaitsForTheChordKeysToBeReleased) {
     EXPECT_DOUBLE_EQ(t[1], t[0] + 1); // on the grid from the first tick
 }
 
+TEST_F(RunTest, AChordRunsMinutesCountFromItsFirstTick) {
+    click(panel->btnClick);
+    panel->textFieldMins->setText("1");
+    p.input.held = {55, 58};
+    chord(1);
+    p.scheduler.advance(1.5);
+    p.input.held.clear();
+    p.scheduler.advance(0.1);
+    ASSERT_EQ(clickTimes().size(), 1u);
+    const double first = clickTimes()[0];
+    EXPECT_GT(first, 1.5);
+    p.scheduler.advance(first + 59.9 - p.scheduler.now());
+    EXPECT_TRUE(running());
+    p.scheduler.advance(0.2);
+    EXPECT_FALSE(running());
+    EXPECT_GE(clickTimes().back(), first + 59);
+}
+
 TEST_F(RunTest, ChordStartGoesAheadAfterTwoSecondsOfHeldKeys) {
     p.input.held = {55};
     chord(1);
@@ -331,6 +396,19 @@ TEST_F(RunTest, NoMonitorTokenMeansNoChords) {
     EXPECT_FALSE(panel->observer);
     panel->view()->hide();
     EXPECT_EQ(p.monitors.removed.size(), 1u); // only the first one's
+}
+
+TEST_F(RunTest, ThePanelGoingAwayStopsItsPlayerAndReleasesWhatItHolds) {
+    click(panel->btnPick);
+    addPoint(10, 100, 0.25);
+    addPoint(20, 200, 0.25);
+    p.input.failCreateAt = {1}; // the first point's up: its button stays down
+    panel->startAction();
+    p.scheduler.advance(0.3);
+    panel.reset();
+    p.scheduler.advance(3);
+    EXPECT_EQ(p.input.transcript(), "t=0.250 down L @(10,800) | t=0.300 up L @(100,800)");
+    EXPECT_EQ(p.console.lines.back(), "MouseClick deinit");
 }
 
 TEST_F(RunTest, ThePanelGoingAwayEndsItsTimersAndSaysSo) {

@@ -3,6 +3,7 @@
 #include "autoclick/auto_click_view_controller.h"
 #include "ui_AutoClickPanel.h"
 
+#include <QEvent>
 #include <QSpinBox>
 
 namespace app::scenes {
@@ -18,6 +19,26 @@ void connectChoice(QAbstractButton* button, autoclick::AutoClickViewController& 
         (c.*action)();
     });
 }
+
+// Keeps a stepper enabled exactly while its number field is: a run disables the field, and a
+// stepper left live beside it would still change the field's number under the run.
+class FollowEnabled : public QObject {
+public:
+    FollowEnabled(QWidget* field, QWidget* stepper) : QObject(stepper), stepper_(stepper) {
+        field->installEventFilter(this);
+        stepper->setEnabled(field->isEnabled());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange)
+            stepper_->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
+        return false;
+    }
+
+private:
+    QWidget* stepper_;
+};
 
 } // namespace
 
@@ -52,6 +73,8 @@ QWidget* loadAutoClickView(autoclick::AutoClickViewController& c) {
                      [&c](int value) { c.changeTimes(value); });
     QObject::connect(ui.stepperMins, &QSpinBox::valueChanged, &c,
                      [&c](int value) { c.changeMins(value); });
+    new FollowEnabled(ui.textFieldTimes, ui.stepperTimes);
+    new FollowEnabled(ui.textFieldMins, ui.stepperMins);
 
     using C = autoclick::AutoClickViewController;
     connectChoice(ui.btnRepeatTimes, c, &C::repeatTimes);
