@@ -11,6 +11,9 @@ namespace platform {
 struct InputEvent {
     std::uint32_t type = 0;
     std::uint16_t keyCode = 0; // virtual key code, for 10, 11 and 12
+    // The key went down: true for 10, false for 11; for 12, whether the modifier was pressed
+    // or released. False for mouse events.
+    bool keyDown = false;
     friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
 

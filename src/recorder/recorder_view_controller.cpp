@@ -37,6 +37,8 @@ BoxState boxState(const QCheckBox* box) {
     }
 }
 
+constexpr std::uint32_t kFlagsChanged = 12;
+
 bool isKeyEventType(std::uint32_t type) {
     return type >= 10 && type <= 12;
 }
@@ -109,6 +111,7 @@ void RecorderViewController::startRecording() {
     }
 
     lastDate = monotonicNow();
+    modifiersDown.clear();
     const auto mask = eventMask();
     if (!mask || !monitors)
         return;
@@ -120,6 +123,15 @@ void RecorderViewController::startRecording() {
 }
 
 void RecorderViewController::recordEvent(const platform::InputEvent& event) {
+    // A flags-changed row replays as a toggle of the modifier, so a release whose press is not
+    // in this recording (held before the start, or pressed while our own window had the focus)
+    // would replay as a press held to the end of the list.
+    if (event.type == kFlagsChanged) {
+        if (event.keyDown)
+            modifiersDown.insert(event.keyCode);
+        else if (modifiersDown.erase(event.keyCode) == 0)
+            return;
+    }
     PlaybackItem item{event.type, 0, {}, 0, 0, 0};
     if (isKeyEventType(event.type)) {
         item.key = event.keyCode;

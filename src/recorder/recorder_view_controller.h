@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ public:
     std::optional<platform::MonitorToken> globalObserver;
     // Where the list was last saved.
     std::optional<std::string> saveURL;
+    // Modifiers whose press the running recording recorded and whose release it has not yet.
+    std::set<std::uint16_t> modifiersDown;
 
     void viewDidLoad() override;
     void setupView();

@@ -114,7 +114,13 @@ public:
 
     // Feeds an event to the global monitors whose mask selects its type.
     void deliver(const platform::InputEvent& e);
-    void deliver(std::uint32_t type, std::uint16_t keyCode = 0) { deliver({type, keyCode}); }
+    // A key down (10) and, unless told otherwise, a modifier change (12) are presses.
+    void deliver(std::uint32_t type, std::uint16_t keyCode = 0) {
+        deliver({type, keyCode, type == 10 || type == 12});
+    }
+    void deliver(std::uint32_t type, std::uint16_t keyCode, bool keyDown) {
+        deliver({type, keyCode, keyDown});
+    }
     // Feeds an event to the local monitors; returns what the last one handed on.
     platform::InputEvent deliverLocal(const platform::InputEvent& e);
 

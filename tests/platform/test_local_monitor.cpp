@@ -84,6 +84,23 @@ TEST_F(LocalMonitorTest, EachEventReachesTheHandlerOnceAndGoesOn) {
     EXPECT_EQ(child->keyReleases, 2);
 }
 
+TEST_F(LocalMonitorTest, ModifierChangesTellTheirDirection) {
+    std::vector<InputEvent> got;
+    ASSERT_TRUE(monitors.addLocalMonitor(~0ULL, [&](const InputEvent& e) {
+        got.push_back(e);
+        return e;
+    }));
+    // Shift with its X keycode (50) as the native scan code, then a key release.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, 50, 0, 0);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier, 50, 0, 0);
+    QKeyEvent sRelease(QEvent::KeyRelease, Qt::Key_S, Qt::NoModifier, 39, 0, 0);
+    QCoreApplication::sendEvent(child, &press);
+    QCoreApplication::sendEvent(child, &release);
+    QCoreApplication::sendEvent(child, &sRelease);
+    const std::vector<InputEvent> expected = {{12, 56, true}, {12, 56, false}, {11, 1, false}};
+    EXPECT_EQ(got, expected);
+}
+
 TEST_F(LocalMonitorTest, MasksSelectAndRemovedMonitorsStop) {
     std::vector<InputEvent> keys, clicks;
     const auto keyToken = monitors.addLocalMonitor(1U << 11, [&](const InputEvent& e) {

@@ -1,5 +1,6 @@
 #include "app/storyboard/scenes.h"
 #include "fakes/fake_platform.h"
+#include "player/mouse_click_sender.h"
 #include "recorder/playback_item.h"
 #include "recorder/recorder_view_controller.h"
 
@@ -76,6 +77,34 @@ struct Rec {
 PlaybackItem item(std::uint32_t type, std::uint16_t key = 0, std::string name = {}, double x = 0,
                   double y = 0, double delay = 0) {
     return PlaybackItem{type, key, std::move(name), x, y, delay};
+}
+
+// "12/58 10/4": type, and key code for a key row.
+std::string rowCodes(const std::vector<PlaybackItem>& items) {
+    std::string s;
+    for (const auto& it : items) {
+        s += (s.empty() ? "" : " ") + std::to_string(it.actionType);
+        if (it.actionType >= 10)
+            s += "/" + std::to_string(it.key);
+    }
+    return s;
+}
+
+// What the playback window's player (no delegate) posts for the rows, without the times, once
+// the list has run out and the player has let go of what it held.
+std::string replay(fakes::FakePlatform& p, const std::vector<PlaybackItem>& items) {
+    p.input.clear();
+    auto player = player::MouseClickSender::create();
+    player->setClickArray(recorder::makeActionList(items));
+    bool finished = false;
+    player->setExeFinished([&finished] { finished = true; });
+    player->execute();
+    for (int i = 0; i < 1000 && !finished; ++i)
+        p.scheduler.advance(1);
+    std::string s;
+    for (const auto& posted : p.input.posted)
+        s += (s.empty() ? "" : " | ") + fakes::FakeInput::describe(posted.event);
+    return s;
 }
 
 // ---- the record and its answers -------------------------------------------------------------
@@ -255,9 +284,9 @@ TEST(Recorder, KeyRowsCarryCodeNameAndThePointerOfTheMoment) {
     r.p.monitors.deliver(10, 0);
     r.p.screens.mouse = {30, 40};
     r.p.monitors.deliver(11, 0);
-    r.p.monitors.deliver(12, 56); // Shift pressed
-    r.p.monitors.deliver(12, 56); // and released
-    r.p.monitors.deliver(1);      // a click: not chosen
+    r.p.monitors.deliver(12, 56, true);  // Shift pressed
+    r.p.monitors.deliver(12, 56, false); // and released
+    r.p.monitors.deliver(1);             // a click: not chosen
     r.p.monitors.deliver(10, 122);
     r.press();
 
@@ -266,11 +295,68 @@ TEST(Recorder, KeyRowsCarryCodeNameAndThePointerOfTheMoment) {
         item(12, 56, "Shift", 30, 40), item(10, 122, "F1", 30, 40)};
     EXPECT_EQ(r.c.dataArray, expected);
     EXPECT_EQ(r.rowTexts(2), (QStringList{"3", "FlagsChanged", "Shift", "30.00", "40.00", "0.00"}));
-    // Both halves of the modifier replay as key-ups.
-    for (const auto& a : recorder::makeActionList(r.c.dataArray)) {
-        EXPECT_TRUE(a->isKeyboard());
-        EXPECT_EQ(a->isKeyDown(), a->eventType() == 10);
+    // The player toggles a modifier row: the pair replays as Shift's press and release. F1,
+    // left down at the end of the list, is released when the list ends.
+    EXPECT_EQ(replay(r.p, r.c.dataArray), "key 0 down | key 0 up | key 56 down | key 56 up | "
+                                          "key 122 down | key 122 up");
+}
+
+TEST(Recorder, ModifierReleaseIsRecordedOnlyAfterItsRecordedPress) {
+    struct Case {
+        const char* name;
+        std::vector<platform::InputEvent> events; // into the recording
+        std::string rows;
+        std::string replayed;
+    };
+    const platform::InputEvent altDown{12, 58, true}, altUp{12, 58, false}, shiftDown{12, 56, true},
+        shiftUp{12, 56, false}, hDown{10, 4, true}, hUp{11, 4, false};
+    const Case cases[] = {
+        // Held before the start, or pressed while our own window had the focus.
+        {"release without its press", {altUp, hDown, hUp}, "10/4 11/4", "key 4 down | key 4 up"},
+        {"a second release",
+         {altDown, altUp, altUp, hDown, hUp},
+         "12/58 12/58 10/4 11/4",
+         "key 58 down | key 58 up | key 4 down | key 4 up"},
+        {"two modifiers interleaved",
+         {shiftDown, altDown, shiftUp, hDown, hUp, altUp},
+         "12/56 12/58 12/56 10/4 11/4 12/58",
+         "key 56 down | key 58 down | key 56 up | key 4 down | key 4 up | key 58 up"},
+        {"another modifier's release",
+         {shiftDown, altUp, shiftUp},
+         "12/56 12/56",
+         "key 56 down | key 56 up"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Rec r;
+        r.setBoxes(Qt::Checked, Qt::Unchecked, Qt::Unchecked);
+        r.press();
+        for (const auto& e : k.events)
+            r.p.monitors.deliver(e);
+        r.press();
+        EXPECT_EQ(rowCodes(r.c.dataArray), k.rows);
+        EXPECT_EQ(replay(r.p, r.c.dataArray), k.replayed);
+        EXPECT_TRUE(r.p.input.held.empty());
     }
+
+    // A press recorded in one recording pairs with no release of the next; a dropped release
+    // records no delay either, so the next row's delay counts from the row before it.
+    Rec r;
+    r.setBoxes(Qt::Checked, Qt::Unchecked, Qt::Checked);
+    r.press();
+    r.p.monitors.deliver(altDown);
+    r.press();
+    r.p.scheduler.advance(1);
+    r.press();
+    r.p.scheduler.advance(0.25);
+    r.p.monitors.deliver(hDown);
+    r.p.scheduler.advance(0.5);
+    r.p.monitors.deliver(altUp);
+    r.p.scheduler.advance(0.125);
+    r.p.monitors.deliver(hUp);
+    r.press();
+    EXPECT_EQ(rowCodes(r.c.dataArray), "12/58 10/4 11/4");
+    EXPECT_EQ(r.c.dataArray[2].delay, 0.625);
 }
 
 TEST(Recorder, DelaysOnTheMonotonicClock) {

@@ -9,6 +9,8 @@
 #include "platform/qt/real_services.h"
 #include "platform/services.h"
 #include "platform/window_controller.h"
+#include "player/mouse_click_sender.h"
+#include "recorder/playback_item.h"
 #include "recorder/recorder_view_controller.h"
 
 #include <QApplication>
@@ -44,7 +46,7 @@ public:
             return;
         XSetWindowAttributes a{};
         a.override_redirect = True;
-        a.event_mask = ButtonPressMask | KeyPressMask;
+        a.event_mask = ButtonPressMask | KeyPressMask | KeyReleaseMask;
         win_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 800, 400, 400, 300, 0, CopyFromParent,
                              InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &a);
         XMapRaised(dpy_, win_);
@@ -61,6 +63,21 @@ public:
         XRaiseWindow(dpy_, win_);
         XSetInputFocus(dpy_, win_, RevertToPointerRoot, CurrentTime);
         XSync(dpy_, False);
+    }
+    // The keys that reached this window so far, "key down 43 +alt" with Alt held.
+    std::vector<std::string> takeKeys() {
+        XSync(dpy_, False);
+        std::vector<std::string> keys;
+        while (XPending(dpy_) > 0) {
+            XEvent ev;
+            XNextEvent(dpy_, &ev);
+            if (ev.type != KeyPress && ev.type != KeyRelease)
+                continue;
+            keys.push_back(std::string(ev.type == KeyPress ? "key down " : "key up ") +
+                           std::to_string(ev.xkey.keycode) +
+                           (ev.xkey.state & Mod1Mask ? " +alt" : ""));
+        }
+        return keys;
     }
 
 private:
@@ -188,6 +205,81 @@ void recordOnX() {
 
     rec->tableView->flushPendingUpdates();
     EXPECT_EQ(rec->tableView->model()->rowCount(), 11);
+}
+
+// The child: Alt pressed while our window has the focus and released after the focus went to
+// the other client (as Alt+Tab does), then H typed there. Replayed by the player the playback
+// window uses, the recording gives H alone, and nothing stays held.
+void modifierReleasedElsewhereOnX() {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    OtherWindow other(std::getenv("DISPLAY"));
+    ASSERT_TRUE(other.ok());
+    XiObserver observer(std::getenv("DISPLAY"));
+    ASSERT_TRUE(observer.ok());
+
+    const auto services = platform::installRealServices();
+    app::MainStoryboard storyboard;
+    std::unique_ptr<platform::WindowController> home(storyboard.instantiateInitialController());
+    ASSERT_TRUE(home);
+    home->makeKeyAndOrderFront();
+    auto* tabs = dynamic_cast<app::HomeTabViewController*>(home->contentViewController());
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(tabs->selectTabViewItemAtIndex(1));
+    auto* rec = dynamic_cast<RecorderViewController*>(tabs->tabViewItems()[1]->viewController());
+    ASSERT_TRUE(rec);
+    QWidget* window = home->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->move(0, 0);
+    QTest::qWait(300);
+    rec->btnKeyboard->setChecked(true);
+    rec->btnMouseClick->setChecked(false);
+    rec->updateSetting();
+
+    QAbstractButton* start = rec->btnStartRecording;
+    xdotool(clickAt(start, start->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec->isRecording; }, 3000));
+    observer.take(2, 300);
+
+    xdotool("windowfocus --sync " + std::to_string(window->winId()));
+    xdotool("keydown alt");
+    settle(*rec, 0, 300);
+    other.focus();
+    xdotool("keyup alt");
+    settle(*rec, 0, 300);
+    xdotool("key h");
+    settle(*rec, 2);
+    // It happened as described: Alt (64) went down and up (xdotool releases it twice), then H
+    // (43).
+    EXPECT_EQ(XiObserver::join(observer.take(5, 2000)),
+              "key down 64 | key up 64 | key up 64 | key down 43 | key up 43");
+    xdotool(clickAt(start, start->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec->isRecording; }, 3000));
+    settle(*rec, 2, 300);
+    EXPECT_EQ(rows(rec->dataArray), "10/4 11/4");
+
+    // The replay, into the other client.
+    other.focus();
+    observer.take(0, 0);
+    other.takeKeys();
+    auto player = player::MouseClickSender::create();
+    player->setClickArray(recorder::makeActionList(rec->dataArray));
+    bool finished = false;
+    player->setExeFinished([&finished] { finished = true; });
+    player->execute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+    EXPECT_EQ(XiObserver::join(observer.take(2, 2000)), "key down 43 | key up 43");
+    QTest::qWait(200);
+    EXPECT_EQ(XiObserver::join(other.takeKeys()), "key down 43 | key up 43");
+    EXPECT_TRUE(observer.take(0, 0).empty());
+    EXPECT_FALSE(observer.anyKeyDown());
+}
+
+TEST(RecorderOnX, AModifierReleasedAfterLeavingOurWindowIsNotReplayedAsHeld) {
+    if (std::getenv(kChildVariable)) {
+        modifierReleasedElsewhereOnX();
+        return;
+    }
+    testsupport::runCurrentTestOnXcbInChild(kChildVariable);
 }
 
 TEST(RecorderOnX, RecordsOtherClientsInputAndNotOurOwn) {

@@ -118,6 +118,22 @@ TEST_F(GlobalMonitorTest, RepeatedPressesAndStateHeldAtTheStart) {
     EXPECT_EQ(describe(collect(got, 7, 5)), "6 2 12/56 10/0 11/0");
 }
 
+TEST_F(GlobalMonitorTest, KeyEventsTellWhetherTheKeyWentDown) {
+    Display* d = observer->display();
+    XTestFakeKeyEvent(d, 50, True, 0); // Shift, held before the monitor starts
+    XSync(d, False);
+    observer->take(1);
+    std::vector<InputEvent> got;
+    ASSERT_TRUE(watchAll(got));
+    XTestFakeKeyEvent(d, 50, False, 0);
+    XSync(d, False);
+    // xdotool releases Ctrl twice; the second release reaches no application.
+    xdotool("keydown ctrl key a keyup ctrl");
+    const std::vector<InputEvent> expected = {
+        {12, 56, false}, {12, 59, true}, {10, 0, true}, {11, 0, false}, {12, 59, false}};
+    EXPECT_EQ(collect(got, 6, 5), expected);
+}
+
 TEST_F(GlobalMonitorTest, MasksSelectPerMonitorAndRemovalWorksInsideAHandler) {
     std::vector<InputEvent> keys, clicks;
     const auto keyToken = monitors.addGlobalMonitor(

@@ -109,7 +109,8 @@ public:
             key.timestamp = k->timestamp();
             key.detail = k->key();
             key.x = k->nativeScanCode();
-            e = InputEvent{modifier ? 12U : 11U, static_cast<std::uint16_t>(vk)};
+            e = InputEvent{modifier ? 12U : 11U, static_cast<std::uint16_t>(vk),
+                           event->type() == QEvent::KeyPress};
             break;
         }
         default:

@@ -76,7 +76,7 @@ public:
             if (vk < 0)
                 return std::nullopt;
             const auto code = static_cast<std::uint16_t>(vk);
-            return InputEvent{isModifierVirtualKey(code) ? 12U : press ? 10U : 11U, code};
+            return InputEvent{isModifierVirtualKey(code) ? 12U : press ? 10U : 11U, code, press};
         }
         default:
             return std::nullopt;
