@@ -208,9 +208,11 @@ void RecorderViewController::writeActionList() {
         return;
     const std::string target = withPlistExtension(*saveURL);
     // The save panel asked before replacing the file it named; a file whose name gained the
-    // extension here is another file, and it is not replaced unasked.
+    // extension here is another file, and it is not replaced unasked. (A folder is never
+    // replaced: the write reports it.)
     struct stat st {};
-    if (target != withoutTrailingSlashes(*saveURL) && ::lstat(target.c_str(), &st) == 0) {
+    if (target != withoutTrailingSlashes(*saveURL) && ::lstat(target.c_str(), &st) == 0 &&
+        !S_ISDIR(st.st_mode)) {
         askToReplace(*this, target);
         return;
     }
