@@ -20,6 +20,9 @@ struct OpenPanelOptions {
 
 struct SavePanelOptions {
     bool extensionHidden = false;
+    // Extension (without the dot) the panel adds to a name typed without one, before it asks
+    // about replacing an existing file; empty: none.
+    std::string defaultSuffix;
 };
 
 using PanelCompletion = std::function<void(int response, std::optional<std::string> path)>;

@@ -11,10 +11,14 @@
 #include "platform/file_panels.h"
 #include "platform/services.h"
 
+#include <QDir>
+#include <QPointer>
 #include <QUrl>
 
 #include <exception>
+#include <new>
 #include <string_view>
+#include <sys/stat.h>
 #include <utility>
 
 namespace recorder {
@@ -37,11 +41,6 @@ void showAlert(const platform::ViewController& controller, const std::string& me
 void printLine(const std::string& text) {
     if (auto* console = platform::services().console)
         console->line(text);
-}
-
-QWidget* keyWindow() {
-    const auto* app = platform::services().app;
-    return app ? app->keyWindow() : nullptr;
 }
 
 std::string_view withoutTrailingSlashes(std::string_view path) {
@@ -68,11 +67,76 @@ std::string withPlistExtension(std::string_view path) {
     return std::string(path) + std::string(kExtension);
 }
 
+std::string parentName(std::string_view path) {
+    path = withoutTrailingSlashes(path);
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return lastPathComponent(QDir::currentPath().toStdString());
+    return lastPathComponent(slash == 0 ? "/" : path.substr(0, slash));
+}
+
+void writeActionListTo(RecorderViewController& controller, const std::string& target) {
+    // Running out of memory fails this save, never the process with the list in it.
+    try {
+        printLine("save Path = " + QUrl::fromLocalFile(QString::fromStdString(target))
+                                       .toString(QUrl::FullyEncoded)
+                                       .toStdString());
+        // A failed save is shown as well as printed: a silent failure would pass for a save.
+        std::vector<std::uint8_t> bytes;
+        try {
+            bytes = actionlist::encodeActionList(actionListRows(controller.dataArray));
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            printLine(std::string("error = ") + e.what());
+            showAlert(controller, e.what());
+            return;
+        }
+        // The file is replaced whole or not at all.
+        if (const auto error = actionlist::writeActionListBytes(target, bytes)) {
+            printLine("save error " + *error);
+            showAlert(controller, *error);
+        }
+    } catch (const std::bad_alloc&) {
+        const std::string error = "The file “" + lastPathComponent(target) +
+                                  "” couldn’t be saved because there isn’t enough memory.";
+        printLine("save error " + error);
+        showAlert(controller, error);
+    }
+}
+
+// Asks as the save panel asks about the name it shows; only "Replace" writes. A sheet on the
+// recorder's window, or a modal alert when it has none.
+void askToReplace(RecorderViewController& controller, const std::string& target) {
+    auto* alerts = platform::services().alerts;
+    if (!alerts)
+        return;
+    platform::Alert alert;
+    alert.messageText =
+        "“" + lastPathComponent(target) + "” already exists. Do you want to replace it?";
+    alert.informativeText = "A file with the same name already exists in the folder “" +
+                            parentName(target) + "”. Replacing it overwrites its contents.";
+    alert.buttons = {"Replace", "Cancel"};
+    QWidget* window = controller.viewWindow();
+    if (!window) {
+        if (alerts->runModal(alert) == platform::AlertFirstButtonReturn)
+            writeActionListTo(controller, target);
+        return;
+    }
+    QPointer<RecorderViewController> self(&controller);
+    alerts->beginSheet(window, alert, [self, target](int response) {
+        if (response == platform::AlertFirstButtonReturn && self)
+            writeActionListTo(*self, target);
+    });
+}
+
 } // namespace
 
 void RecorderViewController::loadFile() {
     auto* panels = platform::services().panels;
-    QWidget* window = keyWindow();
+    // The window that holds the buttons, active or not: a click can reach a button of a window
+    // that is not (or not yet) the active one.
+    QWidget* window = viewWindow();
     if (!panels || !window)
         return;
     platform::OpenPanelOptions options;
@@ -97,7 +161,15 @@ void RecorderViewController::readActionList(std::optional<std::string> path) {
         showAlert(*this, *result.alert);
         return;
     }
-    dataArray = playbackItems(result.rows);
+    std::vector<PlaybackItem> items;
+    try {
+        items = playbackItems(result.rows);
+    } catch (const std::bad_alloc&) {
+        showAlert(*this, "The file “" + lastPathComponent(*path) +
+                             "” couldn’t be opened because there isn’t enough memory.");
+        return;
+    }
+    dataArray = std::move(items);
     const QString name = QString::fromStdString(lastPathComponent(*path));
     if (fileNameTextField) {
         fileNameTextField->setText(name);
@@ -115,11 +187,13 @@ void RecorderViewController::saveFile() {
         return;
     }
     auto* panels = platform::services().panels;
-    QWidget* window = keyWindow();
+    QWidget* window = viewWindow();
     if (!panels || !window)
         return;
     platform::SavePanelOptions options;
     options.extensionHidden = true;
+    // The panel's question about replacing a file is then about the file written.
+    options.defaultSuffix = std::string(kExtension.substr(1));
     QPointer<RecorderViewController> self(this);
     panels->beginSaveSheet(window, options, [self](int response, std::optional<std::string> path) {
         if (response != platform::ModalResponseOK || !self)
@@ -133,23 +207,16 @@ void RecorderViewController::writeActionList() {
     if (!saveURL)
         return;
     const std::string target = withPlistExtension(*saveURL);
-    printLine("save Path = " + QUrl::fromLocalFile(QString::fromStdString(target))
-                                   .toString(QUrl::FullyEncoded)
-                                   .toStdString());
-    // A failed save is shown as well as printed: a silent failure would pass for a save.
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes = actionlist::encodeActionList(actionListRows(dataArray));
-    } catch (const std::exception& e) {
-        printLine(std::string("error = ") + e.what());
-        showAlert(*this, e.what());
+    // The save panel asked before replacing the file it named; a file whose name gained the
+    // extension here is another file, and it is not replaced unasked. (A folder is never
+    // replaced: the write reports it.)
+    struct stat st {};
+    if (target != withoutTrailingSlashes(*saveURL) && ::lstat(target.c_str(), &st) == 0 &&
+        !S_ISDIR(st.st_mode)) {
+        askToReplace(*this, target);
         return;
     }
-    // The file is replaced whole or not at all.
-    if (const auto error = actionlist::writeActionListBytes(target, bytes)) {
-        printLine("save error " + *error);
-        showAlert(*this, *error);
-    }
+    writeActionListTo(*this, target);
 }
 
 } // namespace recorder

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -127,6 +130,48 @@ TEST(ActionListFile, WriteErrorsLeaveNothingBehind) {
         fs::remove(dir / "ro");
     }
     EXPECT_EQ(dir.names(), std::vector<std::string>{"taken.plist"});
+}
+
+// A save cut off by kill -9 leaves its temporary file; the next save to the folder removes it,
+// and only what is surely such a leftover.
+TEST(ActionListFile, SaveRemovesTemporaryFilesOfProcessesThatAreGone) {
+    TempDir dir;
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone);
+    auto touch = [&](const std::string& name, std::size_t size) {
+        std::ofstream(dir / name) << std::string(size, 'x');
+    };
+    touch(".list.plist.tmp-" + dead + "-0", 1 << 20); // the target's own, half written
+    touch(".other.plist.tmp-" + dead + "-7", 10);     // another list's, same folder
+    touch(".alive.plist.tmp-1-0", 10);                // a process that runs
+    touch(".mine.plist.tmp-" + std::to_string(::getpid()) + "-0", 10);
+    touch("list.plist.tmp-" + dead + "-0", 10); // not a name this writer makes
+    touch(".list.plist.tmp-" + dead + "-x", 10);
+    touch(".held.plist.tmp-" + dead + "-0", 10); // a save elsewhere still holds it
+    const int held = ::open((dir / (".held.plist.tmp-" + dead + "-0")).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    fs::create_directory(dir / (".dir.plist.tmp-" + dead + "-0"));
+    fs::create_symlink("list.plist", dir / (".link.plist.tmp-" + dead + "-0"));
+
+    ASSERT_EQ(writeActionListFile((dir / "list.plist").string(), kRows), std::nullopt);
+    ::close(held);
+    std::vector<std::string> kept = {".alive.plist.tmp-1-0",
+                                     ".dir.plist.tmp-" + dead + "-0",
+                                     ".held.plist.tmp-" + dead + "-0",
+                                     ".link.plist.tmp-" + dead + "-0",
+                                     ".list.plist.tmp-" + dead + "-x",
+                                     ".mine.plist.tmp-" + std::to_string(::getpid()) + "-0",
+                                     "list.plist",
+                                     "list.plist.tmp-" + dead + "-0"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(dir.names(), kept);
+    EXPECT_EQ(readAll(dir / "list.plist"), encodeActionList(kRows));
 }
 
 // --- Python's plistlib, an independent encoder and decoder ------------------------------------

@@ -140,27 +140,68 @@ TEST(QtFilePanels, OpenPanelOffersTheAllowedTypesAndHandsBackOneFile) {
     }
 }
 
-TEST(QtFilePanels, SavePanelKeepsTheNameAsTypedWithoutAddingASuffix) {
+// The dialog adds the default suffix to a name typed without an extension before it asks about
+// replacing a file, so its question is about the file handed back.
+TEST(QtFilePanels, SavePanelAddsTheDefaultSuffixBeforeAskingToReplace) {
     QTemporaryDir dir;
+    std::ofstream(dir.filePath("taken.plist").toStdString()) << "old";
     QWidget window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     platform::QtFilePanels panels;
-    std::optional<std::pair<int, std::optional<std::string>>> got;
-    panels.beginSaveSheet(&window, {true},
-                          [&](int r, std::optional<std::string> p) { got.emplace(r, p); });
-    auto* dialog = window.findChild<QFileDialog*>();
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-    EXPECT_TRUE(dialog->defaultSuffix().isEmpty());
-    dialog->setDirectory(dir.path());
-    dialog->selectFile(dir.filePath("recording"));
-    static_cast<QDialog*>(dialog)->accept(); // the dialog's own checks run
-    EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }));
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->first, 1);
-    EXPECT_EQ(got->second, dir.filePath("recording").toStdString());
+    const struct {
+        const char* typed;
+        const char* handedBack; // none: still open after the question was answered No
+        std::optional<QString> question;
+    } cases[] = {
+        {"recording", "recording.plist", std::nullopt},
+        {"list.plist", "list.plist", std::nullopt}, // not doubled
+        {"notes.txt", "notes.txt", std::nullopt},   // an extension of its own stays
+        {"taken", nullptr, "taken.plist already exists.\nDo you want to replace it?"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        std::optional<std::pair<int, std::optional<std::string>>> got;
+        panels.beginSaveSheet(&window, {true, "plist"},
+                              [&](int r, std::optional<std::string> p) { got.emplace(r, p); });
+        auto* dialog = window.findChild<QFileDialog*>();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->defaultSuffix(), "plist");
+        dialog->setDirectory(dir.path());
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setText(k.typed);
+
+        // The dialog's own question is a modal box inside accept(); answer No.
+        std::optional<QString> asked;
+        auto* timer = new QTimer(dialog);
+        QObject::connect(timer, &QTimer::timeout, [&asked, timer] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                asked = box->text();
+                box->button(QMessageBox::No)->click();
+            }
+        });
+        timer->start(10);
+        static_cast<QDialog*>(dialog)->accept(); // the dialog's own checks run
+        timer->stop();
+        EXPECT_EQ(asked, k.question);
+        if (!k.handedBack) {
+            EXPECT_TRUE(dialog->isVisible()) << "No keeps the dialog open";
+            EXPECT_FALSE(got);
+            dialog->reject();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }));
+            EXPECT_EQ(got->first, 0);
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }));
+            EXPECT_EQ(got->first, 1);
+            EXPECT_EQ(got->second, dir.filePath(k.handedBack).toStdString());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(window.findChild<QFileDialog*>());
+    }
 }
 
 } // namespace

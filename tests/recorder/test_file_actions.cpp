@@ -3,23 +3,33 @@
 #include "actionlist/archive_builder.h"
 #include "app/storyboard/scenes.h"
 #include "fakes/fake_platform.h"
+#include "platform/qt/qt_file_panels.h"
 #include "recorder/action_list_items.h"
 #include "recorder/actionlist/action_list.h"
 #include "recorder/recorder_view_controller.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -168,8 +178,11 @@ TEST(RecorderFile, RecordedListSurvivesSaveAndLoadBitForBit) {
     EXPECT_EQ(r.c->saveURL, r.path("rec")); // loading leaves it
 }
 
-TEST(RecorderFile, PanelsOnTheKeyWindowAndCancelling) {
+TEST(RecorderFile, PanelsOnTheRecordersWindowAndCancelling) {
     Rec r;
+    // Another window is the key window: the panels still go to the window of the buttons.
+    QWidget other;
+    r.p.app.overrideKeyWindow(&other);
     r.c->loadFile();
     r.c->dataArray = {{1, 0, "", 1, 2, 0}};
     r.c->saveFile();
@@ -184,6 +197,7 @@ TEST(RecorderFile, PanelsOnTheKeyWindowAndCancelling) {
     EXPECT_FALSE(save.open);
     EXPECT_EQ(save.window, r.view.get());
     EXPECT_TRUE(save.saveOptions.extensionHidden);
+    EXPECT_EQ(save.saveOptions.defaultSuffix, "plist");
 
     // Cancelling either panel changes nothing: no file, no line, saveURL kept.
     r.c->saveURL = r.path("before");
@@ -195,20 +209,24 @@ TEST(RecorderFile, PanelsOnTheKeyWindowAndCancelling) {
     EXPECT_TRUE(r.alerts().empty());
     EXPECT_TRUE(r.names().isEmpty());
 
-    // Without a key window neither action shows anything.
+    // With no key window at all they still show; with the view in no window they do not.
     r.p.app.overrideKeyWindow(nullptr);
     r.c->loadFile();
     r.c->saveFile();
-    EXPECT_EQ(r.p.panels.requests.size(), 2u);
+    EXPECT_EQ(r.p.panels.requests.size(), 4u);
+    r.view->hide();
+    r.c->loadFile();
+    r.c->saveFile();
+    EXPECT_EQ(r.p.panels.requests.size(), 4u);
 
     // A panel closing after the controller is gone does nothing.
-    r.p.app.overrideKeyWindow(r.view.get());
+    r.view->show();
     r.c->saveFile();
     r.c->loadFile();
     r.view.reset();
     r.c.reset();
-    r.p.panels.requests[3].completion(platform::ModalResponseOK, r.path("gone.plist"));
-    r.p.panels.requests[2].completion(platform::ModalResponseOK, r.path("gone"));
+    r.p.panels.requests[5].completion(platform::ModalResponseOK, r.path("gone.plist"));
+    r.p.panels.requests[4].completion(platform::ModalResponseOK, r.path("gone"));
     EXPECT_TRUE(r.names().isEmpty());
     EXPECT_TRUE(r.p.console.lines.empty());
 }
@@ -266,6 +284,116 @@ TEST(RecorderFile, NoSaveLocationWritesNothing) {
     EXPECT_TRUE(r.alerts().empty());
 }
 
+// The panel asked about the name it handed back; a name that gains the extension here names
+// another file, which is replaced only when the user says so.
+TEST(RecorderFile, AFileTheNameGainedIsNotReplacedUnasked) {
+    Rec r;
+    r.c->dataArray = {{10, 0, "A", 1, 2, 0.25}};
+    const Bytes written = actionlist::encodeActionList({{10, 0, 1, 2, 0.25}});
+    const Bytes old{'o', 'l', 'd'};
+    const std::string target = r.write("list.txt.plist", old);
+    const std::vector<std::string> line{"save Path = file://" + target};
+
+    for (const int answer : {platform::AlertSecondButtonReturn, platform::AlertFirstButtonReturn}) {
+        SCOPED_TRACE(answer);
+        r.p.alerts.sheets.clear();
+        r.c->saveFile();
+        r.p.panels.complete(platform::ModalResponseOK, r.path("list.txt"));
+        ASSERT_EQ(r.alerts(), std::vector<std::string>{
+                                  "“list.txt.plist” already exists. Do you want to replace it?"});
+        const platform::Alert& asked = r.p.alerts.sheets[0].alert;
+        EXPECT_EQ(asked.buttons, (std::vector<std::string>{"Replace", "Cancel"}));
+        EXPECT_NE(
+            asked.informativeText.find("“" + r.dir.path().section('/', -1).toStdString() + "”"),
+            std::string::npos)
+            << asked.informativeText;
+        EXPECT_EQ(fileBytes(target), old) << "nothing is written before the answer";
+        EXPECT_TRUE(r.p.console.lines.empty());
+        r.p.alerts.answerSheet(answer);
+        const bool replace = answer == platform::AlertFirstButtonReturn;
+        EXPECT_EQ(fileBytes(target), replace ? written : old);
+        EXPECT_EQ(r.p.console.lines, replace ? line : std::vector<std::string>{});
+        EXPECT_EQ(r.names(), QStringList{"list.txt.plist"});
+    }
+
+    // With no window for a sheet the question is a modal alert; Cancel keeps the file.
+    r.write("list.txt.plist", old);
+    r.p.console.lines.clear();
+    r.view->hide();
+    r.p.alerts.modalAnswers = {platform::AlertSecondButtonReturn};
+    r.c->writeActionList();
+    ASSERT_EQ(r.p.alerts.modals.size(), 1u);
+    EXPECT_EQ(r.p.alerts.modals[0].messageText,
+              "“list.txt.plist” already exists. Do you want to replace it?");
+    EXPECT_EQ(fileBytes(target), old);
+    EXPECT_TRUE(r.p.console.lines.empty());
+
+    // A name the panel handed back with the extension is the one it asked about.
+    r.c->saveURL = target;
+    r.c->writeActionList();
+    EXPECT_EQ(fileBytes(target), written);
+    EXPECT_EQ(r.p.alerts.modals.size(), 1u);
+    EXPECT_EQ(r.p.console.lines, line);
+}
+
+// Through the real dialogs, from a window that is not the active one: the save dialog asks about
+// the file that is then written, and the list loads back.
+TEST(RecorderFile, RealDialogsOnAnInactiveWindowAskAboutTheFileWritten) {
+    Rec r;
+    platform::QtFilePanels realPanels;
+    platform::Services services = platform::services();
+    services.panels = &realPanels;
+    const platform::ScopedServices guard(services);
+    QWidget other;
+    other.show();
+    r.p.app.overrideKeyWindow(&other); // another window has the focus
+    r.c->dataArray = {{1, 0, "", 10.25, 20.5, 0.125}, {10, 4, "H", 30, 40, 1}};
+    const std::string target = r.write("take.plist", {'o', 'l', 'd'});
+
+    QTest::mouseClick(r.c->btnSaveAs, Qt::LeftButton);
+    auto* dialog = r.view->findChild<QFileDialog*>();
+    ASSERT_TRUE(dialog) << "the panel opens on the recorder's window";
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(other.findChild<QFileDialog*>());
+    dialog->setDirectory(r.dir.path());
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(name);
+    name->setText("take");
+    std::optional<QString> asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            asked = box->text();
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    answer.start(10);
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(asked, "take.plist already exists.\nDo you want to replace it?");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !r.p.console.lines.empty(); }));
+    EXPECT_EQ(r.c->saveURL, target);
+    EXPECT_EQ(r.p.console.lines, std::vector<std::string>{"save Path = file://" + target});
+    EXPECT_TRUE(r.alerts().empty()) << "the dialog's question was the only one";
+    EXPECT_EQ(fileBytes(target),
+              actionlist::encodeActionList({{1, 0, 10.25, 20.5, 0.125}, {10, 4, 30, 40, 1}}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(r.view->findChild<QFileDialog*>());
+
+    const std::vector<PlaybackItem> saved = r.c->dataArray;
+    r.c->clearAllItem();
+    QTest::mouseClick(r.c->btnLoadFile, Qt::LeftButton);
+    dialog = r.view->findChild<QFileDialog*>();
+    ASSERT_TRUE(dialog) << "the panel opens on the recorder's window";
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->setDirectory(r.dir.path());
+    dialog->selectFile(QString::fromStdString(target));
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !r.c->dataArray.empty(); }));
+    expectSameItems(r.c->dataArray, saved);
+    EXPECT_EQ(r.c->fileNameTextField->text(), "take.plist");
+}
+
 // A failed write is printed and shown, and never leaves a broken file in place of a good one.
 TEST(RecorderFile, FailedWritesAreShownAndKeepTheOldFile) {
     Rec r;
@@ -282,7 +410,7 @@ TEST(RecorderFile, FailedWritesAreShownAndKeepTheOldFile) {
     // The disk fills up while writing over a good file: the good file stays as it was.
     const Bytes good = actionlist::encodeActionList({{5, 0, 9, 9, 9}});
     const std::string target = r.write("keep.plist", good);
-    r.c->saveURL = r.path("keep");
+    r.c->saveURL = target; // as the panel hands it back, having asked about it
     r.p.console.lines.clear();
     r.p.alerts.sheets.clear();
     std::signal(SIGXFSZ, SIG_IGN);
@@ -363,6 +491,45 @@ TEST(RecorderFile, FailedReadingsAlertAndLeaveEverything) {
         r.view->hide();
         r.c->readActionList(location);
         EXPECT_EQ(r.p.alerts.sheets.size(), 1u);
+        r.expectPrevious();
+    }
+}
+
+// Only regular files up to the limit are read: nothing endless, huge or blocking reaches the
+// reader, and the current list stays.
+TEST(RecorderFile, EndlessHugeAndBlockingFilesAreRefusedBeforeReading) {
+    const std::string notRegular = "” couldn’t be opened because it isn’t a regular file.";
+    const std::string tooLarge = "” couldn’t be opened because it is too large.";
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        std::string alertTail;
+    } cases[] = {
+        {"zero.plist", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+         notRegular},
+        {"fifo.plist", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         notRegular},
+        {"tebibyte.plist",
+         [](const std::string& p) {
+             std::ofstream{p};
+             fs::resize_file(p, std::uintmax_t{1} << 40); // sparse
+         },
+         tooLarge},
+        {"overlimit.plist",
+         [](const std::string& p) {
+             std::ofstream{p};
+             fs::resize_file(p, actionlist::kMaxFileBytes + 1);
+         },
+         tooLarge},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Rec r;
+        r.setPrevious();
+        k.make(r.path(k.name));
+        r.c->readActionList(r.path(k.name)); // a FIFO with no writer must not block here
+        EXPECT_EQ(r.alerts(),
+                  std::vector<std::string>{"The file “" + std::string(k.name) + k.alertTail});
         r.expectPrevious();
     }
 }

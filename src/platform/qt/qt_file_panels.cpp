@@ -38,12 +38,13 @@ QFileDialog* QtFilePanels::makeOpenDialog(QWidget* window, const OpenPanelOption
     return d;
 }
 
-QFileDialog* QtFilePanels::makeSaveDialog(QWidget* window, const SavePanelOptions&) {
+QFileDialog* QtFilePanels::makeSaveDialog(QWidget* window, const SavePanelOptions& options) {
     auto* d = new QFileDialog(window ? window->window() : nullptr);
     d->setAcceptMode(QFileDialog::AcceptSave);
     d->setFileMode(QFileDialog::AnyFile);
-    // No default suffix: the name is written as the user typed it (the extension stays hidden,
-    // none is added).
+    // Added before the dialog asks about replacing a file, so that it asks about the file the
+    // caller writes.
+    d->setDefaultSuffix(QString::fromStdString(options.defaultSuffix));
     return d;
 }
 

@@ -5,6 +5,7 @@
 // and Foundation, so the writer lays the archive out as Foundation does and the reader accepts
 // what Foundation writes.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -40,7 +41,12 @@ struct ReadResult {
 // kUncorrectContent. Elements that are not well-formed rows are skipped.
 ReadResult decodeActionList(std::span<const std::uint8_t> bytes);
 
-// Reads the whole file and decodes it; a read error gives a message naming the file.
+// Far above any real list (100,000 rows take under 10 MB); a larger file is not read.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
+
+// Reads the whole file and decodes it; a read error gives a message naming the file. Only a
+// regular file up to kMaxFileBytes is read; anything else, and running out of memory, give a
+// message too.
 ReadResult readActionListFile(const std::string& path);
 
 std::vector<std::uint8_t> encodeActionList(const std::vector<Row>& rows);
