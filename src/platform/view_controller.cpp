@@ -1,5 +1,7 @@
 #include "platform/view_controller.h"
 
+#include "platform/accessibility.h"
+
 #include <QEvent>
 
 namespace platform {
@@ -13,6 +15,8 @@ ViewController::~ViewController() {
 
 QWidget* ViewController::view() {
     if (!view_) {
+        // Before the form's widgets exist: Qt keeps the interface it first made for a widget.
+        installAccessibleInterfaces();
         QWidget* v = loadView();
         view_ = v;
         v->installEventFilter(this);

@@ -1,5 +1,7 @@
 #include "platform/window_controller.h"
 
+#include "platform/accessibility.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLayout>
@@ -22,6 +24,7 @@ WindowController::~WindowController() {
 
 QWidget* WindowController::window() {
     if (!window_) {
+        installAccessibleInterfaces();
         QWidget* w = loadWindow();
         window_ = w;
         w->installEventFilter(this);
