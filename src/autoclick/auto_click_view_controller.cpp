@@ -13,6 +13,7 @@
 #include <QPixmap>
 
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -51,6 +52,17 @@ int selectedIndex(const QComboBox* box) {
 
 QString formatFixed2(double v) {
     return QString::fromStdString(player::formatFixed2(v));
+}
+
+// The delay in milliseconds with all its digits; of the products next to it, the one whose
+// edit (milliseconds * 0.001) gives back this very delay, where one does.
+QString delayEditText(double delay) {
+    const double ms = delay * 1000.0;
+    for (const double m : {ms, std::nextafter(ms, -HUGE_VAL), std::nextafter(ms, HUGE_VAL)}) {
+        if (m * 0.001 == delay)
+            return QString::fromStdString(player::formatShortest(m));
+    }
+    return QString::fromStdString(player::formatShortest(ms));
 }
 
 std::string className(const QMetaObject& mo) {
@@ -446,6 +458,23 @@ QVariant AutoClickViewController::objectValueForTableColumn(platform::TableView&
     }
 }
 
+QVariant AutoClickViewController::editValueForTableColumn(platform::TableView&,
+                                                          platform::TableColumn* column, int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= dataArray.size() || !column)
+        return {};
+    const PickPoint& p = dataArray[static_cast<std::size_t>(row)];
+    switch (columnIndex(column)) {
+    case 0:
+        return QString::fromStdString(player::formatShortest(p.x));
+    case 1:
+        return QString::fromStdString(player::formatShortest(p.y));
+    case 2:
+        return delayEditText(p.delay);
+    default:
+        return {};
+    }
+}
+
 void AutoClickViewController::setObjectValue(platform::TableView& table, const QVariant& value,
                                              platform::TableColumn* column, int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= dataArray.size())
@@ -458,8 +487,7 @@ void AutoClickViewController::setObjectValue(platform::TableView& table, const Q
         d = ms ? *ms * 0.001 : 0.0;
     }
     entry = PickPoint{entry.x, entry.y, 1, d};
-    // The edit arrives while the table is still closing its editor: reload once it is done.
-    table.reloadDataSoon();
+    table.reloadData();
 }
 
 std::optional<bool> AutoClickViewController::shouldEditTableColumn(platform::TableView&,

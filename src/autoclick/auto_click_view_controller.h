@@ -106,6 +106,9 @@ public:
     int numberOfRowsInTableView(platform::TableView& table) override;
     QVariant objectValueForTableColumn(platform::TableView& table, platform::TableColumn* column,
                                        int row) override;
+    // Editors start from the numbers with all their digits.
+    QVariant editValueForTableColumn(platform::TableView& table, platform::TableColumn* column,
+                                     int row) override;
     void setObjectValue(platform::TableView& table, const QVariant& value,
                         platform::TableColumn* column, int row) override;
     std::optional<bool> shouldEditTableColumn(platform::TableView& table,

@@ -2,6 +2,8 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMetaProperty>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 namespace platform {
@@ -35,8 +37,10 @@ public:
         if (!index.isValid() || !view_->dataSource_ ||
             (role != Qt::DisplayRole && role != Qt::EditRole))
             return {};
-        return view_->dataSource_->objectValueForTableColumn(
-            *view_, view_->columnAtLogical(index.column()), index.row());
+        TableColumn* column = view_->columnAtLogical(index.column());
+        if (role == Qt::EditRole)
+            return view_->dataSource_->editValueForTableColumn(*view_, column, index.row());
+        return view_->dataSource_->objectValueForTableColumn(*view_, column, index.row());
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (!index.isValid() || role != Qt::EditRole || !view_->dataSource_)
@@ -72,11 +76,30 @@ public:
         endResetModel();
     }
     void columnsChanged() { reset(); }
-    // Takes in rows added at the end; anything else (fewer rows) needs a reset.
+    // Every row asked for again without a reset, which would drop the scroll position, the
+    // current cell, the selection and an editor that is closing right now: rows beyond the new
+    // count are removed, the rest reported changed, new ones inserted at the end.
+    void reload() {
+        const int n = sourceRows();
+        if (n < rows_) {
+            beginRemoveRows({}, n, rows_ - 1);
+            rows_ = n;
+            endRemoveRows();
+        }
+        const int columns = columnCount({});
+        if (rows_ > 0 && columns > 0)
+            emit dataChanged(index(0, 0), index(rows_ - 1, columns - 1), {});
+        if (n > rows_) {
+            beginInsertRows({}, rows_, n - 1);
+            rows_ = n;
+            endInsertRows();
+        }
+    }
+    // Takes in rows added at the end; fewer rows than before need a full reload.
     void appendRows() {
         const int n = sourceRows();
         if (n < rows_) {
-            reset();
+            reload();
             return;
         }
         if (n == rows_)
@@ -95,9 +118,50 @@ private:
     int rows_ = 0;
 };
 
+namespace {
+
+// Editors of the table's cells. An editor left without a change in it changes nothing: the
+// controller's edit reads the typed text by its own rules, which need not give back the very
+// value the editor started from. A reload that leaves the cell's value as it was keeps what the
+// user has typed so far.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        const QVariant value = index.data(Qt::EditRole);
+        const QVariant given = editor->property(kGiven);
+        if (given.isValid() && given == value)
+            return;
+        QStyledItemDelegate::setEditorData(editor, index);
+        editor->setProperty(kGiven, value);
+        editor->setProperty(kStart, editorValue(editor));
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        const QVariant start = editor->property(kStart);
+        if (start.isValid() && start == editorValue(editor))
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    static constexpr const char* kGiven = "_pfCellValue";
+    static constexpr const char* kStart = "_pfEditorStart";
+
+    static QVariant editorValue(const QWidget* editor) {
+        const QMetaProperty user = editor->metaObject()->userProperty();
+        return user.isValid() ? user.read(editor) : QVariant();
+    }
+};
+
+} // namespace
+
 TableView::TableView(QWidget* parent)
     : QTableView(parent), model_(new TableModel(this)), flushTimer_(new QTimer(this)) {
     setModel(model_);
+    setItemDelegate(new CellDelegate(this));
     flushTimer_->setSingleShot(true);
     connect(flushTimer_, &QTimer::timeout, this, &TableView::flushPendingUpdates);
     // Cheap at 100,000 rows: fixed row heights, no per-row header sizing.
@@ -146,7 +210,7 @@ void TableView::setDataSource(TableDataSource* ds) {
 void TableView::reloadData() {
     reloadPending_ = false;
     appendPending_ = false;
-    model_->reset();
+    model_->reload();
 }
 
 void TableView::reloadDataSoon() {

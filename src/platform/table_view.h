@@ -36,12 +36,18 @@ private:
 };
 
 // What a controller answers for its table: rows, cell values (an invalid QVariant shows an empty
-// cell), edits (the typed text as a QString) and, optionally, editability.
+// cell), edits (the typed text as a QString) and, optionally, editability and what a cell's
+// editor starts with.
 class TableDataSource {
 public:
     virtual ~TableDataSource() = default;
     virtual int numberOfRowsInTableView(TableView& table) = 0;
     virtual QVariant objectValueForTableColumn(TableView& table, TableColumn* column, int row) = 0;
+    // The text a cell's editor opens with: what the column's edit takes for the cell's value,
+    // where that is not what the cell shows. By default the cell's value.
+    virtual QVariant editValueForTableColumn(TableView& table, TableColumn* column, int row) {
+        return objectValueForTableColumn(table, column, row);
+    }
     virtual void setObjectValue(TableView& table, const QVariant& value, TableColumn* column,
                                 int row) {
         (void)table, (void)value, (void)column, (void)row;
@@ -76,7 +82,9 @@ public:
     void setMenu(Menu* menu) { menu_ = menu; }
     Menu* menu() const { return menu_; }
 
-    // Asks for every row again.
+    // Asks for every row again. Rows the count keeps stay where they are, as do the scroll
+    // position, the current cell, the selection and an open editor; only rows beyond the new
+    // count go, and new ones come at the end.
     void reloadData();
     // The same on the next pass of the loop; calls made meanwhile are merged into one.
     void reloadDataSoon();

@@ -79,6 +79,15 @@ std::optional<T> parseFloating(std::string_view text, Conv conv) {
     return v;
 }
 
+template <typename T> std::string shortest(T v) {
+    // Plain decimals up to a length a cell shows at a glance; exponent form beyond.
+    char buf[64];
+    auto res = std::to_chars(buf, buf + 32, v, std::chars_format::fixed);
+    if (res.ec != std::errc())
+        res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
 } // namespace
 
 std::optional<std::int64_t> parseInteger(std::string_view text) {
@@ -119,6 +128,14 @@ std::string formatFixed2(double v) {
     char buf[400];
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
     return std::string(buf, res.ptr);
+}
+
+std::string formatShortest(double v) {
+    return shortest(v);
+}
+
+std::string formatShortest(float v) {
+    return shortest(v);
 }
 
 } // namespace player

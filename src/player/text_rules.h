@@ -25,4 +25,9 @@ std::optional<float> parseFloat(std::string_view text);
 // "%.2f" whatever the process locale: the decimal separator is always a point.
 std::string formatFixed2(double v);
 
+// The shortest text that parseDouble (parseFloat for a float) reads back as exactly `v`: plain
+// decimals where those stay short, an exponent otherwise; "inf", "-inf" or "nan" for those.
+std::string formatShortest(double v);
+std::string formatShortest(float v);
+
 } // namespace player

@@ -11,6 +11,8 @@
 
 #include <any>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace recorder {
@@ -55,6 +57,28 @@ double monotonicNow() {
 
 QString formatFixed2(double v) {
     return QString::fromStdString(player::formatFixed2(v));
+}
+
+// What an editor of a coordinate starts with: a text the edit's 32-bit reading gives back as
+// this very value where one exists (a typed or recorded position), all its digits otherwise.
+QString coordinateEditText(double v) {
+    if (std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max()) {
+        const auto f = static_cast<float>(v);
+        if (static_cast<double>(f) == v)
+            return QString::fromStdString(player::formatShortest(f));
+    }
+    return QString::fromStdString(player::formatShortest(v));
+}
+
+// The delay in milliseconds with all its digits; of the products next to it, the one whose
+// edit (milliseconds / 1000) gives back this very delay, where one does.
+QString delayEditText(double delay) {
+    const double ms = delay * 1000.0;
+    for (const double m : {ms, std::nextafter(ms, -HUGE_VAL), std::nextafter(ms, HUGE_VAL)}) {
+        if (m / 1000.0 == delay)
+            return QString::fromStdString(player::formatShortest(m));
+    }
+    return QString::fromStdString(player::formatShortest(ms));
 }
 
 } // namespace
@@ -238,6 +262,25 @@ QVariant RecorderViewController::objectValueForTableColumn(platform::TableView&,
         return formatFixed2(item.delay * 1000.0);
     default:
         return {};
+    }
+}
+
+QVariant RecorderViewController::editValueForTableColumn(platform::TableView& table,
+                                                         platform::TableColumn* column, int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= dataArray.size() || !column)
+        return {};
+    const PlaybackItem& item = dataArray[static_cast<std::size_t>(row)];
+    switch (columnIndex(column)) {
+    case 2: // the edit takes a key code, not the key's name
+        return QString::number(item.key);
+    case 3:
+        return coordinateEditText(item.x);
+    case 4:
+        return coordinateEditText(item.y);
+    case 5:
+        return delayEditText(item.delay);
+    default:
+        return objectValueForTableColumn(table, column, row);
     }
 }
 

@@ -83,6 +83,9 @@ public:
     int numberOfRowsInTableView(platform::TableView& table) override;
     QVariant objectValueForTableColumn(platform::TableView& table, platform::TableColumn* column,
                                        int row) override;
+    // Editors start from what the edit takes: the key code, and the numbers with all digits.
+    QVariant editValueForTableColumn(platform::TableView& table, platform::TableColumn* column,
+                                     int row) override;
     void setObjectValue(platform::TableView& table, const QVariant& value,
                         platform::TableColumn* column, int row) override;
     // Position of the column among its table's columns; 0 when it cannot be found.

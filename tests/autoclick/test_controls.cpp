@@ -161,7 +161,7 @@ TEST_F(ControlsTest, ADelayTypedIntoTheTableCellIsStored) {
     QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, at);
     auto* editor = table.viewport()->findChild<QLineEdit*>();
     ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->text(), "0.00");
+    EXPECT_EQ(editor->text(), "0"); // what the edit takes, not the two decimals shown
     editor->selectAll();
     QTest::keyClicks(editor, "300");
     QTest::keyClick(editor, Qt::Key_Return);

@@ -1,10 +1,13 @@
 // The point list: picks, the table's cells and edits, the context menu.
 
 #include "panel_fixture.h"
+#include "support/table_editing.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
 
 namespace {
 
@@ -84,6 +87,81 @@ TEST_F(PointListTest, CoordinateEditsKeepThePointAndItsDelay) {
     EXPECT_EQ(row(0), (QStringList{"10.00", "20.00", "250.00"}));
     EXPECT_EQ(panel->dataArray.size(), 1u);
     EXPECT_TRUE(panel->shouldEditTableColumn(table(), column(0), 0).value_or(false));
+}
+
+TEST_F(PointListTest, EditorsStartAtFullPrecisionAndLeavingThemChangesNothing) {
+    using testsupport::Leave;
+    const autoclick::PickPoint point{100.123, 200.3, 1, 0.0125};
+    const struct {
+        int column;
+        const char* start;
+    } columns[] = {{0, "100.123"}, {1, "200.3"}, {2, "12.5"}};
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const auto& col : columns) {
+        for (const Leave how :
+             {Leave::enter, Leave::tab, Leave::clickOtherRow, Leave::focusElsewhere}) {
+            SCOPED_TRACE(testing::Message() << "column " << col.column << ", " << leaveName(how));
+            panel->dataArray = {{1, 1, 1, 0}, point, {3, 3, 1, 0}};
+            table().reloadData();
+            testsupport::QtWarnings warnings;
+            QLineEdit* editor = testsupport::openEditor(table(), 1, col.column);
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->text(), QString(col.start));
+            testsupport::leaveEditor(table(), *editor, how, 2, panel->startBtn);
+            EXPECT_EQ(panel->dataArray[1], point);
+            EXPECT_EQ(row(1), (QStringList{"100.12", "200.30", "12.50"}));
+            EXPECT_EQ(warnings.messages, QStringList());
+        }
+    }
+}
+
+TEST_F(PointListTest, ATypedDelayDeepInALongListKeepsScrollCurrentCellAndSelection) {
+    window->resize(700, 700);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (int i = 0; i < 1000; ++i)
+        addPoint(i, i, 0);
+    table().reloadData();
+    QCoreApplication::processEvents(); // the table lays out its new rows
+    QSignalSpy resets(table().model(), &QAbstractItemModel::modelReset);
+    testsupport::QtWarnings warnings;
+    const QModelIndex cell800 = table().model()->index(799, 0);
+    table().scrollTo(cell800, QAbstractItemView::PositionAtCenter);
+    QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, table().visualRect(cell800).center());
+    const int scrolled = table().verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    QLineEdit* editor = testsupport::openEditor(table(), 799, 2);
+    ASSERT_NE(editor, nullptr);
+    testsupport::typeInto(*editor, "300");
+    testsupport::leaveEditor(table(), *editor, testsupport::Leave::enter, 0, nullptr);
+
+    EXPECT_DOUBLE_EQ(panel->dataArray[799].delay, 0.3);
+    EXPECT_EQ(cell(799, 2), "300.00");
+    EXPECT_EQ(table().verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(table().currentIndex(), table().model()->index(799, 2));
+    const QModelIndexList selected = table().selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), 799);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(warnings.messages, QStringList());
+}
+
+TEST_F(PointListTest, APickWhileADelayIsTypedKeepsTheTypingAndTheEditor) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    pick(10, 20);
+    testsupport::QtWarnings warnings;
+    QLineEdit* editor = testsupport::openEditor(table(), 0, 2);
+    ASSERT_NE(editor, nullptr);
+    testsupport::typeInto(*editor, "12");
+    pick(30, 40); // every row reloaded, the edited one unchanged
+    ASSERT_EQ(table().indexWidget(table().model()->index(0, 2)), editor);
+    EXPECT_EQ(editor->text(), "12");
+    testsupport::leaveEditor(table(), *editor, testsupport::Leave::enter, 0, nullptr);
+    EXPECT_EQ(panel->dataArray.at(0), (autoclick::PickPoint{10, 20, 1, 0.012}));
+    EXPECT_EQ(row(1), (QStringList{"30.00", "40.00", "0.00"}));
+    EXPECT_EQ(warnings.messages, QStringList());
 }
 
 TEST_F(PointListTest, ColumnsCountByPositionAndExtraColumnsAreEmpty) {

@@ -134,6 +134,38 @@ TEST(TextRules, ThirtyTwoBitReadsWithStrtof) {
     EXPECT_NE(static_cast<double>(*player::parseFloat("100.1")), 100.1);
 }
 
+TEST(TextRules, ShortestTextReadsBackAsTheSameNumber) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        const char* text;
+    } doubles[] = {
+        {512.3456, "512.3456"},
+        {0.1, "0.1"},
+        {12.5, "12.5"},
+        {-20, "-20"},
+        {0, "0"},
+        {-0.0, "-0"},
+        {1e-300, "1e-300"},
+        {1e300, "1e+300"},
+        {0.0123456789, "0.0123456789"},
+        {inf, "inf"},
+        {-inf, "-inf"},
+        {static_cast<double>(100.1f), "100.0999984741211"},
+    };
+    for (const auto& c : doubles) {
+        EXPECT_EQ(player::formatShortest(c.value), c.text);
+        const auto back = player::parseDouble(player::formatShortest(c.value));
+        ASSERT_TRUE(back.has_value()) << c.text;
+        EXPECT_EQ(std::signbit(*back), std::signbit(c.value)) << c.text;
+        EXPECT_EQ(*back, c.value) << c.text;
+    }
+    EXPECT_EQ(player::formatShortest(100.1f), "100.1");
+    EXPECT_EQ(player::parseFloat(player::formatShortest(100.1f)), 100.1f);
+    EXPECT_EQ(player::formatShortest(16777216.0f), "16777216");
+    EXPECT_TRUE(std::isnan(*player::parseDouble(player::formatShortest(std::nan("")))));
+}
+
 TEST(TextRules, APointIsTheSeparatorWhateverTheUserLocale) {
     bool set = false;
     std::string built;

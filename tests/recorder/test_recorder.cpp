@@ -3,9 +3,11 @@
 #include "player/mouse_click_sender.h"
 #include "recorder/playback_item.h"
 #include "recorder/recorder_view_controller.h"
+#include "support/table_editing.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -578,6 +580,7 @@ TEST(RecorderTable, Edits) {
         r.c.dataArray = {item(1), first, item(2)};
         r.c.tableView->reloadData();
         QSignalSpy resets(r.c.tableView->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(r.c.tableView->model(), &QAbstractItemModel::dataChanged);
         r.edit(1, k.column, k.text);
         PlaybackItem expected = k.expected;
         expected.actionType = k.type;
@@ -585,7 +588,11 @@ TEST(RecorderTable, Edits) {
         EXPECT_EQ(r.c.dataArray[0], item(1));
         EXPECT_EQ(r.c.dataArray[2], item(2));
         EXPECT_EQ(r.cell(1, k.column), k.shown);
-        EXPECT_EQ(resets.count(), 1); // reloaded, also when nothing changed
+        // Every row reloaded, also when nothing changed, and without a reset.
+        ASSERT_EQ(changes.count(), 1);
+        EXPECT_EQ(changes[0][0].toModelIndex(), r.model().index(0, 0));
+        EXPECT_EQ(changes[0][1].toModelIndex(), r.model().index(2, 5));
+        EXPECT_EQ(resets.count(), 0);
     }
 }
 
@@ -603,13 +610,119 @@ TEST(RecorderTable, ValueThatIsNotTextIsIgnored) {
     r.c.dataArray = {item(10, 0, "A", 1, 2, 3)};
     r.c.tableView->reloadData();
     QSignalSpy resets(r.c.tableView->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(r.c.tableView->model(), &QAbstractItemModel::dataChanged);
     r.edit(0, 2, 12);
     r.edit(0, 5, 1.5);
     r.c.setObjectValue(*r.c.tableView, QVariant(), r.c.tableView->tableColumns()[2], 0);
     // A row the list does not have.
     r.c.setObjectValue(*r.c.tableView, QString("4"), r.c.tableView->tableColumns()[2], 5);
     EXPECT_EQ(r.c.dataArray[0], item(10, 0, "A", 1, 2, 3));
+    EXPECT_EQ(resets.count(), 0); // not reloaded
+    EXPECT_EQ(changes.count(), 0);
+}
+
+// ---- editing through the view's own editors -----------------------------------------------
+
+using testsupport::Leave;
+
+// The recorder's form shown in a window, its table filled with `rows`.
+struct ShownRec : Rec {
+    explicit ShownRec(std::vector<PlaybackItem> rows) {
+        c.dataArray = std::move(rows);
+        c.tableView->reloadData();
+        view->resize(640, 400);
+        view->show();
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    }
+    platform::TableView& table() { return *c.tableView; }
+};
+
+constexpr Leave kLeaves[] = {Leave::enter, Leave::tab, Leave::clickOtherRow, Leave::focusElsewhere};
+
+TEST(RecorderTableEditor, StartsFromWhatTheEditTakesAndLeavingItChangesNothing) {
+    // A key-down row of H (code 4) whose values two decimals cannot show; its y is a value
+    // the coordinate edit's 32-bit reading gives.
+    const PlaybackItem row = item(10, 4, "H", 512.3456, static_cast<double>(100.1f), 0.0125);
+    const struct {
+        int column;
+        const char* start;
+    } columns[] = {{2, "4"}, {3, "512.3456"}, {4, "100.1"}, {5, "12.5"}};
+    for (const auto& col : columns) {
+        for (const Leave how : kLeaves) {
+            SCOPED_TRACE(testing::Message() << "column " << col.column << ", " << leaveName(how));
+            ShownRec r({item(1, 0, "", 1, 2, 0), row, item(2, 0, "", 1, 2, 0)});
+            testsupport::QtWarnings warnings;
+            QLineEdit* editor = testsupport::openEditor(r.table(), 1, col.column);
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->text(), QString(col.start));
+            testsupport::leaveEditor(r.table(), *editor, how, 2, r.c.fileNameTextField);
+            EXPECT_EQ(r.c.dataArray[1], row);
+            EXPECT_EQ(r.rowTexts(1),
+                      (QStringList{"2", "KeyDown", "H", "512.35", "100.10", "12.50"}));
+            EXPECT_EQ(warnings.messages, QStringList());
+        }
+    }
+}
+
+TEST(RecorderTableEditor, TypedTextKeepsTheTextRules) {
+    const struct {
+        int column;
+        const char* typed;
+        PlaybackItem stored;
+        const char* shown;
+    } cases[] = {
+        {2, "12", item(10, 12, "Q", 7, 8, 0.5), "Q"},
+        {2, "abc", item(10, 1, "S", 7, 8, 0.5), "S"},
+        {2, "", item(10, 1, "S", 7, 8, 0.5), "S"},
+        {3, "100.1", item(10, 4, "H", static_cast<double>(100.1f), 8, 0.5), "100.10"},
+        {3, "abc", item(10, 4, "H", 0, 8, 0.5), "0.00"},
+        {4, "-3.25", item(10, 4, "H", 7, -3.25, 0.5), "-3.25"},
+        {5, "250", item(10, 4, "H", 7, 8, 0.25), "250.00"},
+        {5, "", item(10, 4, "H", 7, 8, 0), "0.00"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.column << " '" << k.typed << "'");
+        ShownRec r({item(10, 4, "H", 7, 8, 0.5)});
+        testsupport::QtWarnings warnings;
+        QLineEdit* editor = testsupport::openEditor(r.table(), 0, k.column);
+        ASSERT_NE(editor, nullptr);
+        testsupport::typeInto(*editor, k.typed);
+        testsupport::leaveEditor(r.table(), *editor, Leave::enter, 0, nullptr);
+        EXPECT_EQ(r.c.dataArray[0], k.stored);
+        EXPECT_EQ(r.cell(0, k.column), QString(k.shown));
+        EXPECT_EQ(warnings.messages, QStringList());
+    }
+}
+
+TEST(RecorderTableEditor, AnEditDeepInALongListKeepsScrollCurrentCellAndSelection) {
+    std::vector<PlaybackItem> rows;
+    for (int i = 0; i < 1000; ++i)
+        rows.push_back(item(5, 0, "", i, 2 * i, 0.001));
+    ShownRec r(std::move(rows));
+    auto& t = r.table();
+    QSignalSpy resets(t.model(), &QAbstractItemModel::modelReset);
+    testsupport::QtWarnings warnings;
+    // Row 800 (the 800th) selected by a click on its type cell, then its x edited.
+    const QModelIndex typeCell = t.model()->index(799, 1);
+    t.scrollTo(typeCell, QAbstractItemView::PositionAtCenter);
+    QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.visualRect(typeCell).center());
+    const int scrolled = t.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    QLineEdit* editor = testsupport::openEditor(t, 799, 3);
+    ASSERT_NE(editor, nullptr);
+    testsupport::typeInto(*editor, "5");
+    testsupport::leaveEditor(t, *editor, Leave::enter, 0, nullptr);
+
+    EXPECT_EQ(r.c.dataArray[799].x, 5);
+    EXPECT_EQ(r.cell(799, 3), "5.00");
+    EXPECT_EQ(t.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(t.currentIndex(), t.model()->index(799, 3));
+    const QModelIndexList selected = t.selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), 799);
     EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(warnings.messages, QStringList());
 }
 
 // ---- the context menu -----------------------------------------------------------------------
