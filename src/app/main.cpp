@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 #include "app/storyboard/main_storyboard.h"
 #include "app/update/update_check.h"
+#include "platform/qt/quit_signals.h"
 #include "platform/qt/real_services.h"
 #include "platform/services.h"
 
@@ -12,6 +13,14 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("pointerforge"));
     // The main window's close is the quit request; other windows closing never end the app.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // A logout, kill or Ctrl+C ends the app through its own quit path, so a playback in progress
+    // releases the keys and buttons it holds instead of leaving them down on the server.
+    app::AppDelegate* quitTarget = nullptr;
+    const platform::QuitSignals quitSignals([&quitTarget](int) {
+        if (quitTarget)
+            quitTarget->terminateOnSignal();
+    });
 
     const auto realServices = platform::installRealServices();
     platform::Application& app = *platform::services().app;
@@ -25,12 +34,14 @@ int main(int argc, char** argv) {
         app.setDelegate(&delegate);
         // A quit from outside (the session, QCoreApplication::quit) asks the delegate too.
         application.installEventFilter(&delegate);
+        quitTarget = &delegate;
 
         platform::WindowController* home = storyboard.instantiateInitialController();
         // The delegate owns the main window's controller once its window has loaded.
         home->makeKeyAndOrderFront();
         delegate.applicationDidFinishLaunching();
         status = QApplication::exec();
+        quitTarget = nullptr;
 
         // Windows still open go now, with the controllers that are released when closed.
         QApplication::closeAllWindows();

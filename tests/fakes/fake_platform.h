@@ -157,6 +157,8 @@ public:
     std::vector<Sheet> sheets;
     std::vector<platform::Alert> modals;
     std::deque<int> modalAnswers; // default 1000 when empty
+    // Runs inside runModal, as the events its nested loop handles would.
+    std::function<void()> whileModal;
     std::vector<platform::Error> presentedErrors;
     bool presentErrorRecovers = false;
 };
