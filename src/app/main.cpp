@@ -4,10 +4,20 @@
 #include "platform/qt/quit_signals.h"
 #include "platform/qt/real_services.h"
 #include "platform/services.h"
+#include "platform/x11/display_check.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
+    // Without a usable X display Qt would abort, or the app would start unable to click or
+    // record: say which display and what it lacks, before any window.
+    if (const auto problem = platform::x11::displayProblem()) {
+        std::fprintf(stderr, "Pointerforge: %s\n", problem->c_str());
+        return 1;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pointerforge"));
     QApplication::setDesktopFileName(QStringLiteral("pointerforge"));

@@ -394,4 +394,82 @@ TEST(AppBinary, QuitSignalsDuringAPlaybackReleaseWhatItHoldsAndEndWithStatusZero
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Start without a usable X display
+
+struct Finished {
+    std::optional<int> status; // none: still running after the time-out (then killed)
+    std::string err;
+};
+
+// The binary with DISPLAY set to `display` (unset when none), its standard error collected.
+Finished runWithDisplay(const std::optional<std::string>& display, const std::string& authFile) {
+    char errPath[] = "/tmp/pf-app-stderr-XXXXXX";
+    const int errFd = mkstemp(errPath);
+    EXPECT_GE(errFd, 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (display)
+            setenv("DISPLAY", display->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+        setenv("XAUTHORITY", authFile.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("POINTERFORGE_UPDATE_URL", "http://127.0.0.1:1/check_update.php/", 1);
+        dup2(errFd, 2);
+        execl(PF_APP_BINARY, PF_APP_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Finished f;
+    waitUntil([&] {
+        int st = 0;
+        if (waitpid(pid, &st, WNOHANG) == pid)
+            f.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        return f.status.has_value();
+    });
+    if (!f.status) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    std::array<char, 4096> buf{};
+    lseek(errFd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(errFd, buf.data(), buf.size())) > 0;)
+        f.err.append(buf.data(), static_cast<size_t>(n));
+    close(errFd);
+    unlink(errPath);
+    return f;
+}
+
+TEST(AppBinary, WithoutAUsableDisplayOneLineNamesItAndTheStatusIsOne) {
+    testsupport::XvfbServer noXTest({"-extension", "XTEST"});
+    ASSERT_TRUE(noXTest.ok());
+    // A display number no server has: the lock files name the ones in use.
+    int unused = 59999;
+    while (fs::exists("/tmp/.X" + std::to_string(unused) + "-lock") ||
+           fs::exists("/tmp/.X11-unix/X" + std::to_string(unused)))
+        --unused;
+    const std::string none = ":" + std::to_string(unused);
+    const std::string d = noXTest.display();
+
+    struct Case {
+        std::optional<std::string> display;
+        std::string line;
+    };
+    const Case cases[] = {
+        {std::nullopt, "Pointerforge: no X display: DISPLAY is not set\n"},
+        {"", "Pointerforge: no X display: DISPLAY is not set\n"},
+        {none, "Pointerforge: cannot open X display \"" + none + "\": no X server answers there\n"},
+        {d, "Pointerforge: X display \"" + d +
+                "\" lacks the XTEST extension (needed to post input)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display.value_or("(unset)"));
+        const Finished f = runWithDisplay(c.display, noXTest.authFile());
+        EXPECT_EQ(f.status, std::optional<int>(1));
+        EXPECT_EQ(f.err, c.line);
+    }
+    // This server itself lets clients open windows: the check, not the server, stopped the app.
+    EXPECT_NE(run("DISPLAY=" + d + " XAUTHORITY=" + noXTest.authFile() + " xdpyinfo"), "");
+}
+
 } // namespace
