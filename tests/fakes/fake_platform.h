@@ -245,10 +245,11 @@ class FakeWorkspace : public platform::Workspace {
 public:
     bool openURL(const QUrl& url) override {
         opened.push_back(url);
-        return true;
+        return opens;
     }
     void exitProcess(int status) override { exitStatus = status; }
     std::vector<QUrl> opened;
+    bool opens = true; // what openURL answers
     std::optional<int> exitStatus;
 };
 
