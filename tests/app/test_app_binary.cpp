@@ -451,20 +451,24 @@ TEST(AppBinary, WithoutAUsableDisplayOneLineNamesItAndTheStatusIsOne) {
     const std::string none = ":" + std::to_string(unused);
     const std::string d = noXTest.display();
 
+    const std::string cannotOpen = "\": no X server answers there, or it refuses this client\n";
     struct Case {
         std::optional<std::string> display;
+        std::string auth;
         std::string line;
     };
     const Case cases[] = {
-        {std::nullopt, "Pointerforge: no X display: DISPLAY is not set\n"},
-        {"", "Pointerforge: no X display: DISPLAY is not set\n"},
-        {none, "Pointerforge: cannot open X display \"" + none + "\": no X server answers there\n"},
-        {d, "Pointerforge: X display \"" + d +
-                "\" lacks the XTEST extension (needed to post input)\n"},
+        {std::nullopt, noXTest.authFile(), "Pointerforge: no X display: DISPLAY is not set\n"},
+        {"", noXTest.authFile(), "Pointerforge: no X display: DISPLAY is not set\n"},
+        {none, noXTest.authFile(), "Pointerforge: cannot open X display \"" + none + cannotOpen},
+        {d, "/dev/null", "Pointerforge: cannot open X display \"" + d + cannotOpen},
+        {d, noXTest.authFile(),
+         "Pointerforge: X display \"" + d +
+             "\" lacks the XTEST extension (needed to post input)\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.display.value_or("(unset)"));
-        const Finished f = runWithDisplay(c.display, noXTest.authFile());
+        SCOPED_TRACE(c.display.value_or("(unset)") + " " + c.auth);
+        const Finished f = runWithDisplay(c.display, c.auth);
         EXPECT_EQ(f.status, std::optional<int>(1));
         EXPECT_EQ(f.err, c.line);
     }

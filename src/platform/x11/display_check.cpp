@@ -5,6 +5,8 @@
 #include <X11/extensions/XTest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform::x11 {
 
@@ -13,9 +15,24 @@ std::optional<std::string> displayProblem(const char* displayName) {
     if (!name || !*name)
         return std::string("no X display: DISPLAY is not set");
     const std::string quoted = std::string("\"") + name + "\"";
+    // Xlib writes its own reason for a refused connection to standard error; the one line below
+    // says it, so keep Xlib's out of the way while connecting.
+    const int savedErr = dup(STDERR_FILENO);
+    if (savedErr >= 0) {
+        const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (devNull >= 0) {
+            dup2(devNull, STDERR_FILENO);
+            close(devNull);
+        }
+    }
     Display* d = XOpenDisplay(name);
+    if (savedErr >= 0) {
+        dup2(savedErr, STDERR_FILENO);
+        close(savedErr);
+    }
     if (!d)
-        return "cannot open X display " + quoted + ": no X server answers there";
+        return "cannot open X display " + quoted +
+               ": no X server answers there, or it refuses this client";
     std::optional<std::string> problem;
     int eventBase = 0, errorBase = 0, major = 0, minor = 0, opcode = 0;
     if (!XTestQueryExtension(d, &eventBase, &errorBase, &major, &minor)) {
