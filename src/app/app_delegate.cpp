@@ -92,6 +92,8 @@ bool AppDelegate::terminate() {
     asking_ = true;
     const int reply = applicationShouldTerminate();
     asking_ = false;
+    if (terminating_) // a quit signal ended the application while the question was open
+        return true;
     if (reply != TerminateNow)
         return false;
     terminating_ = true;
@@ -99,6 +101,24 @@ bool AppDelegate::terminate() {
     if (exitLoop)
         exitLoop(0);
     return true;
+}
+
+void AppDelegate::terminateOnSignal() {
+    if (terminating_)
+        return;
+    auto& s = platform::services();
+    platform::ManagedObjectContext& context = persistentContainer().viewContext();
+    if (!context.commitEditing())
+        s.console->log(className() + " unable to commit editing to terminate");
+    if (context.hasChanges()) {
+        platform::Error error;
+        if (!context.save(&error))
+            s.console->log(className() + " unable to save while quitting: " + error.description);
+    }
+    terminating_ = true;
+    applicationWillTerminate();
+    if (exitLoop)
+        exitLoop(0);
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {

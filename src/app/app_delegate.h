@@ -50,6 +50,13 @@ public:
     bool terminate();
     bool isTerminating() const { return terminating_; }
 
+    // The terminate sequence for a quit signal (SIGTERM, SIGINT, SIGHUP), delivered on the main
+    // loop. The signal is the answer: nothing is asked, but the context is committed and saved
+    // as the quit request does, and a failure is logged instead of shown. Then the main loop
+    // ends with status 0, and the application's teardown stops every player and releases what
+    // it holds.
+    void terminateOnSignal();
+
     // Started once by applicationDidFinishLaunching.
     std::function<void()> updateCheck;
     // Ends the main loop with the status; QCoreApplication::exit unless replaced.

@@ -1,8 +1,16 @@
 // The built application on a private X server, observed and driven by independent X clients
 // (xdotool, xwininfo, a bare Xlib connection).
+#include "app/app_delegate.h"
+#include "app/home_tab_view_controller.h"
+#include "app/storyboard/main_storyboard.h"
+#include "fakes/fake_platform.h"
+#include "recorder/actionlist/action_list.h"
+#include "recorder/recorder_view_controller.h"
 #include "support/xvfb.h"
 
+#include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +144,9 @@ public:
             [&] { return run("xdotool getwindowfocus") == std::to_string(window) + "\n"; });
     }
 
+    pid_t pid() const { return pid_; }
+    std::string dataDir() const { return data_.path().toStdString(); }
+
     fs::path storeFile() const {
         return fs::path(data_.path().toStdString()) / "Pointerforge" / "Pointerforge.sqlite";
     }
@@ -206,6 +217,263 @@ TEST(AppBinary, ClosingTheMainWindowIsTheQuitRequest) {
     sendDeleteWindow(x.display(), win);
     EXPECT_EQ(app.waitForExit(), std::optional<int>(0));
     EXPECT_TRUE(fs::exists(app.storeFile()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quit signals during a playback
+
+// Where the controls are in a window, relative to its top left: measured on the same forms in
+// this process (offscreen, same fonts and style), so the test follows layout changes.
+struct Layout {
+    QPoint recorderTab;    // in the main window
+    QPoint loadButton;     // in the main window, with the recorder tab shown
+    QPoint playbackButton; // likewise
+};
+
+Layout measureLayout() {
+    Layout l;
+    fakes::FakePlatform p;
+    app::AppDelegate delegate;
+    delegate.exitLoop = [](int) {};
+    p.app.setDelegate(&delegate);
+    {
+        app::MainStoryboard storyboard;
+        p.app.setMainStoryboard(&storyboard);
+        platform::WindowController* home = storyboard.instantiateInitialController();
+        home->makeKeyAndOrderFront();
+        QWidget* window = home->window();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        auto* tabs = dynamic_cast<app::HomeTabViewController*>(home->contentViewController());
+        EXPECT_TRUE(tabs);
+        if (tabs) {
+            QTabBar* bar = tabs->tabBar();
+            l.recorderTab = bar->mapTo(window, bar->tabRect(1).center());
+            EXPECT_TRUE(tabs->selectTabViewItemAtIndex(1));
+            auto* rec = dynamic_cast<recorder::RecorderViewController*>(
+                tabs->tabViewItems()[1]->viewController());
+            EXPECT_TRUE(rec);
+            if (rec) {
+                QTest::qWait(50);
+                l.loadButton = rec->btnLoadFile->mapTo(window, rec->btnLoadFile->rect().center());
+                l.playbackButton =
+                    rec->btnPlayback->mapTo(window, rec->btnPlayback->rect().center());
+            }
+        }
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        p.app.setMainStoryboard(nullptr);
+    }
+    p.app.setDelegate(nullptr);
+    return l;
+}
+
+// A window of another client that takes the focus, so the played keys and the hot-key chord go
+// elsewhere than to the application.
+class OtherClient {
+public:
+    explicit OtherClient(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
+        if (!dpy_)
+            return;
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        win_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 900, 450, 350, 300, 0, CopyFromParent,
+                             InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+        XMapRaised(dpy_, win_);
+        XSync(dpy_, False);
+    }
+    ~OtherClient() {
+        if (dpy_)
+            XCloseDisplay(dpy_);
+    }
+    OtherClient(const OtherClient&) = delete;
+    OtherClient& operator=(const OtherClient&) = delete;
+
+    bool ok() const { return dpy_ != nullptr; }
+    void focus() {
+        XRaiseWindow(dpy_, win_);
+        XSetInputFocus(dpy_, win_, RevertToPointerRoot, CurrentTime);
+        XSync(dpy_, False);
+    }
+    // The X keycodes held down on the server, and whether any pointer button is down.
+    std::vector<int> keysDown() {
+        char keys[32] = {};
+        XQueryKeymap(dpy_, keys);
+        std::vector<int> down;
+        for (int k = 8; k < 256; ++k)
+            if ((static_cast<unsigned char>(keys[k / 8]) >> (k % 8)) & 1U)
+                down.push_back(k);
+        return down;
+    }
+    bool anyButtonDown() {
+        Window root = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, &rx, &ry, &wx, &wy, &mask);
+        return (mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask)) != 0;
+    }
+
+private:
+    Display* dpy_ = nullptr;
+    Window win_ = 0;
+};
+
+std::string join(const std::vector<int>& v) {
+    std::string s;
+    for (int k : v)
+        s += (s.empty() ? "" : " ") + std::to_string(k);
+    return s;
+}
+
+TEST(AppBinary, QuitSignalsDuringAPlaybackReleaseWhatItHoldsAndEndWithStatusZero) {
+    const Layout layout = measureLayout();
+    ASSERT_FALSE(layout.loadButton.isNull());
+    // Ctrl, Shift, A and the left button go down, and stay down for a minute.
+    const double h = 800;
+    const std::vector<actionlist::Row> rows{
+        {12, 59, 1000, h - 550, 0.1}, {12, 56, 1000, h - 550, 0}, {10, 0, 1000, h - 550, 0},
+        {1, 0, 1000, h - 550, 0},     {2, 0, 1000, h - 550, 60},  {11, 0, 1000, h - 550, 0},
+        {12, 56, 1000, h - 550, 0},   {12, 59, 1000, h - 550, 0},
+    };
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const std::string list = files.filePath("held.plist").toStdString();
+    ASSERT_FALSE(actionlist::writeActionListFile(list, rows).has_value());
+    const std::vector<int> held{37, 38, 50}; // Control_L, a, Shift_L
+
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        testsupport::XvfbServer x;
+        ASSERT_TRUE(x.ok());
+        RunningApp app(x);
+        OtherClient other(x.display());
+        ASSERT_TRUE(other.ok());
+        const unsigned long win = app.mainWindow();
+        ASSERT_NE(win, 0u);
+        ASSERT_TRUE(app.hasFocus(win));
+        const auto clickIn = [&](unsigned long w, QPoint p) {
+            run("xdotool mousemove --sync --window " + std::to_string(w) + " " +
+                std::to_string(p.x()) + " " + std::to_string(p.y()) + " click 1");
+        };
+
+        // Recorder tab, Load..., the file, then Playback.
+        clickIn(win, layout.recorderTab);
+        std::this_thread::sleep_for(300ms);
+        clickIn(win, layout.loadButton);
+        unsigned long dialog = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            for (unsigned long id : visibleWindows("--class '^Pointerforge$'"))
+                if (id != win)
+                    dialog = id;
+            return dialog != 0;
+        })) << "no file dialog";
+        std::this_thread::sleep_for(500ms);
+        run("xdotool windowfocus --sync " + std::to_string(dialog));
+        run("xdotool type --delay 20 '" + list + "'");
+        std::this_thread::sleep_for(300ms);
+        run("xdotool key --window " + std::to_string(dialog) + " Escape"); // a completer's popup
+        run("xdotool windowfocus --sync " + std::to_string(dialog) + " key Return");
+        ASSERT_TRUE(waitUntil([&] {
+            return visibleWindows("--class '^Pointerforge$'").size() == 1;
+        })) << "the file dialog stayed open";
+        clickIn(win, layout.playbackButton);
+        ASSERT_TRUE(waitUntil([&] { return !visibleWindows("--name '^Playback$'").empty(); }))
+            << "no playback window";
+        std::this_thread::sleep_for(300ms);
+
+        // The S chord starts the playback while another client has the focus.
+        other.focus();
+        run("xdotool keydown super keydown alt key s sleep 0.3 keyup alt keyup super");
+        ASSERT_TRUE(waitUntil([&] { return other.keysDown() == held && other.anyButtonDown(); }))
+            << "held: " << join(other.keysDown());
+
+        kill(app.pid(), signal);
+        EXPECT_EQ(app.waitForExit(), std::optional<int>(0));
+        EXPECT_EQ(join(other.keysDown()), "");
+        EXPECT_FALSE(other.anyButtonDown());
+        EXPECT_TRUE(fs::exists(app.storeFile())) << "the quit path opened the store";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start without a usable X display
+
+struct Finished {
+    std::optional<int> status; // none: still running after the time-out (then killed)
+    std::string err;
+};
+
+// The binary with DISPLAY set to `display` (unset when none), its standard error collected.
+Finished runWithDisplay(const std::optional<std::string>& display, const std::string& authFile) {
+    char errPath[] = "/tmp/pf-app-stderr-XXXXXX";
+    const int errFd = mkstemp(errPath);
+    EXPECT_GE(errFd, 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (display)
+            setenv("DISPLAY", display->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+        setenv("XAUTHORITY", authFile.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("POINTERFORGE_UPDATE_URL", "http://127.0.0.1:1/check_update.php/", 1);
+        dup2(errFd, 2);
+        execl(PF_APP_BINARY, PF_APP_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Finished f;
+    waitUntil([&] {
+        int st = 0;
+        if (waitpid(pid, &st, WNOHANG) == pid)
+            f.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        return f.status.has_value();
+    });
+    if (!f.status) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    std::array<char, 4096> buf{};
+    lseek(errFd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(errFd, buf.data(), buf.size())) > 0;)
+        f.err.append(buf.data(), static_cast<size_t>(n));
+    close(errFd);
+    unlink(errPath);
+    return f;
+}
+
+TEST(AppBinary, WithoutAUsableDisplayOneLineNamesItAndTheStatusIsOne) {
+    testsupport::XvfbServer noXTest({"-extension", "XTEST"});
+    ASSERT_TRUE(noXTest.ok());
+    // A display number no server has: the lock files name the ones in use.
+    int unused = 59999;
+    while (fs::exists("/tmp/.X" + std::to_string(unused) + "-lock") ||
+           fs::exists("/tmp/.X11-unix/X" + std::to_string(unused)))
+        --unused;
+    const std::string none = ":" + std::to_string(unused);
+    const std::string d = noXTest.display();
+
+    const std::string cannotOpen = "\": no X server answers there, or it refuses this client\n";
+    struct Case {
+        std::optional<std::string> display;
+        std::string auth;
+        std::string line;
+    };
+    const Case cases[] = {
+        {std::nullopt, noXTest.authFile(), "Pointerforge: no X display: DISPLAY is not set\n"},
+        {"", noXTest.authFile(), "Pointerforge: no X display: DISPLAY is not set\n"},
+        {none, noXTest.authFile(), "Pointerforge: cannot open X display \"" + none + cannotOpen},
+        {d, "/dev/null", "Pointerforge: cannot open X display \"" + d + cannotOpen},
+        {d, noXTest.authFile(),
+         "Pointerforge: X display \"" + d +
+             "\" lacks the XTEST extension (needed to post input)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display.value_or("(unset)") + " " + c.auth);
+        const Finished f = runWithDisplay(c.display, c.auth);
+        EXPECT_EQ(f.status, std::optional<int>(1));
+        EXPECT_EQ(f.err, c.line);
+    }
+    // This server itself lets clients open windows: the check, not the server, stopped the app.
+    EXPECT_NE(run("DISPLAY=" + d + " XAUTHORITY=" + noXTest.authFile() + " xdpyinfo"), "");
 }
 
 } // namespace

@@ -371,6 +371,59 @@ TEST(AppDelegate, TerminateEndsTheLoopOnlyWhenTheQuitIsAnsweredNow) {
     EXPECT_EQ(t.p.stores.context->commitCalls, 3);
 }
 
+TEST(AppDelegate, AQuitSignalSavesAsTheQuitDoesButAsksNothingAndEndsWithZero) {
+    struct Case {
+        const char* name;
+        bool commitOk, changes, saveOk;
+        Strings logs;
+        int saves;
+    };
+    const Case cases[] = {
+        {"no changes", true, false, true, {}, 0},
+        {"saved", true, true, true, {}, 1},
+        {"commit refused",
+         false,
+         true,
+         true,
+         {"AppDelegate unable to commit editing to terminate"},
+         1},
+        {"save fails",
+         true,
+         true,
+         false,
+         {"AppDelegate unable to save while quitting: save failed"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Delegate t;
+        auto& ctx = *t.p.stores.context;
+        ctx.commitOk = c.commitOk;
+        ctx.changes = c.changes;
+        ctx.saveOk = c.saveOk;
+        t.d.terminateOnSignal();
+        EXPECT_EQ(t.p.stores.created, Strings{"Pointerforge"});
+        EXPECT_EQ(t.p.console.logs, c.logs);
+        EXPECT_EQ(ctx.saveCalls, c.saves);
+        EXPECT_TRUE(t.p.alerts.modals.empty());
+        EXPECT_TRUE(t.p.alerts.presentedErrors.empty());
+        EXPECT_EQ(t.exits, std::vector<int>{0});
+        EXPECT_TRUE(t.d.isTerminating());
+        t.d.terminateOnSignal(); // a second signal while ending
+        EXPECT_EQ(t.exits, std::vector<int>{0});
+    }
+
+    // A signal while the quit question is open: the application ends, and the question's
+    // answer does not end it twice.
+    Delegate t;
+    t.p.stores.context->changes = true;
+    t.p.stores.context->saveOk = false;
+    t.p.alerts.whileModal = [&] { t.d.terminateOnSignal(); };
+    t.p.alerts.modalAnswers.push_back(platform::AlertSecondButtonReturn);
+    EXPECT_TRUE(t.d.terminate());
+    EXPECT_EQ(t.exits, std::vector<int>{0});
+}
+
 // ---------------------------------------------------------------------------------------------
 // Main window
 

@@ -4,17 +4,21 @@
 #include "platform/qt/qt_http_client.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -42,6 +46,8 @@ public:
     std::vector<Request> requests;
     int status = 200;
     QByteArray body;
+    // When set, answers in place of status and body, once the request's head has arrived.
+    std::function<void(QTcpSocket*)> respond;
 
 private:
     void accept() {
@@ -58,6 +64,10 @@ private:
                     return;
                 record(buffer->left(end));
                 *answered = true;
+                if (respond) {
+                    respond(socket);
+                    return;
+                }
                 QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Reply\r\n";
                 head += "Content-Type: application/json\r\n";
                 if (status != 204 && status != 205)
@@ -355,6 +365,129 @@ TEST_F(UpdateCheck, QueryPairsAreSortedAndEscapedAsQueryComponents) {
     EXPECT_EQ(server.requests[0].line, "GET " + target + " HTTP/1.1");
     ASSERT_TRUE(sent.has_value());
     EXPECT_EQ(sent->toEncoded(), "http://127.0.0.1:" + QByteArray::number(server.port()) + target);
+}
+
+// The reply is read up to 64 KiB, and the whole request has a time limit; past either, the
+// check ends as a failed request does: no value, an error, nothing shown.
+TEST_F(UpdateCheck, LargeEndlessAndSlowRepliesEndTheCheckSilently) {
+    using namespace std::chrono_literals;
+    const qint64 limit = platform::QtHttpClient::kDefaultMaxReplyBytes;
+    EXPECT_EQ(limit, 65536);
+    EXPECT_EQ(platform::QtHttpClient::kDefaultTransferTimeout, 30s);
+    http.setTransferTimeout(1500ms);
+
+    // An update reply padded to `size` bytes.
+    const auto padded = [](qint64 size) {
+        QByteArray b = R"({"newverpage":"https://example.org/dl","pad":")";
+        const QByteArray end = "\"}";
+        b += QByteArray(size - b.size() - end.size(), 'x');
+        return b + end;
+    };
+    const auto head = [](const QByteArray& more) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + more + "\r\n";
+    };
+    // Writes `chunk` every 2 ms until the client goes, or `count` times.
+    const auto stream = [](QTcpSocket* socket, QByteArray chunk, int count) {
+        auto* timer = new QTimer(socket);
+        auto left = std::make_shared<int>(count);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, chunk, left, timer] {
+            if (socket->state() != QAbstractSocket::ConnectedState || (*left)-- == 0) {
+                timer->stop();
+                return;
+            }
+            socket->write(chunk);
+        });
+        timer->start(2);
+    };
+    const std::string tooLarge = "reply body larger than 65536 bytes";
+    struct Case {
+        const char* name;
+        std::function<void(QTcpSocket*)> respond;
+        std::optional<std::string> error; // none: the reply is taken
+    };
+    const Case cases[] = {
+        {"exactly the limit",
+         [&](QTcpSocket* s) {
+             const QByteArray b = padded(limit);
+             s->write(head("Content-Length: " + QByteArray::number(b.size()) + "\r\n") + b);
+             s->disconnectFromHost();
+         },
+         std::nullopt},
+        {"one byte over, declared",
+         [&](QTcpSocket* s) {
+             const QByteArray b = padded(limit + 1);
+             s->write(head("Content-Length: " + QByteArray::number(b.size()) + "\r\n") + b);
+             s->disconnectFromHost();
+         },
+         tooLarge},
+        {"200 MB declared, body streamed",
+         [&](QTcpSocket* s) {
+             s->write(head("Content-Length: 209715200\r\n"));
+             stream(s, QByteArray(64 * 1024, ' '), 3200);
+         },
+         tooLarge},
+        {"undeclared length, one byte over",
+         [&](QTcpSocket* s) {
+             s->write(head("Connection: close\r\n") + padded(limit + 1));
+             s->disconnectFromHost();
+         },
+         tooLarge},
+        {"endless chunked",
+         [&](QTcpSocket* s) {
+             s->write(head("Transfer-Encoding: chunked\r\n"));
+             stream(s, "1000\r\n" + QByteArray(4096, ' ') + "\r\n", -1);
+         },
+         tooLarge},
+        {"never answers", [](QTcpSocket*) {}, "request timed out"},
+        {"a byte at a time",
+         [&](QTcpSocket* s) {
+             s->write(head("Content-Length: 1000\r\n"));
+             stream(s, " ", 1000); // 2 s for the whole body, past the time limit
+         },
+         "request timed out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.alerts.sheets.clear();
+        server.respond = c.respond;
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome out = send();
+        ASSERT_TRUE(out.called);
+        EXPECT_EQ(out.address, launchAddress());
+        EXPECT_EQ(out.error, c.error);
+        EXPECT_EQ(out.value.has_value(), !c.error);
+        EXPECT_EQ(fake.alerts.sheets.size(), c.error ? 0u : 1u);
+        if (c.error && *c.error != tooLarge) {
+            EXPECT_GE(clock.elapsed(), 1400) << "ended by the time limit";
+        }
+    }
+    EXPECT_TRUE(fake.workspace.opened.empty());
+    EXPECT_FALSE(fake.workspace.exitStatus.has_value());
+}
+
+TEST_F(UpdateCheck, WhenThePageCannotBeOpenedItsAddressIsShownAndAForcedUpdateEndsAfterIt) {
+    fake.workspace.opens = false;
+    for (const int force : {1, 0}) {
+        SCOPED_TRACE(force);
+        fake.alerts.sheets.clear();
+        fake.alerts.modals.clear();
+        fake.workspace.exitStatus.reset();
+        server.body = QByteArray(R"({"forceupdate":)") + QByteArray::number(force) +
+                      R"(,"newverpage":"https://example.org/dl?v=2"})";
+        ASSERT_FALSE(send().error.has_value());
+        ASSERT_EQ(fake.alerts.sheets.size(), 1u);
+        bool endedBeforeSeen = false;
+        fake.alerts.whileModal = [&] { endedBeforeSeen = fake.workspace.exitStatus.has_value(); };
+        fake.alerts.answerSheet(platform::AlertFirstButtonReturn);
+        EXPECT_EQ(fake.workspace.opened.back(), QUrl("https://example.org/dl?v=2"));
+        ASSERT_EQ(fake.alerts.modals.size(), 1u);
+        EXPECT_EQ(fake.alerts.modals[0].messageText, "The download page could not be opened.");
+        EXPECT_EQ(fake.alerts.modals[0].informativeText, "https://example.org/dl?v=2");
+        EXPECT_EQ(fake.alerts.modals[0].buttons, std::vector<std::string>{"OK"});
+        EXPECT_FALSE(endedBeforeSeen);
+        EXPECT_EQ(fake.workspace.exitStatus, force == 1 ? std::optional<int>(0) : std::nullopt);
+    }
 }
 
 TEST(UpdateBuildDate, DefaultsWhenTheBundleVersionIsNotAString) {

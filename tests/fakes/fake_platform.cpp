@@ -216,6 +216,8 @@ std::size_t FakeMonitors::localCount() const {
 
 int FakeAlerts::runModal(const platform::Alert& alert) {
     modals.push_back(alert);
+    if (whileModal)
+        whileModal();
     if (modalAnswers.empty())
         return platform::AlertFirstButtonReturn;
     const int a = modalAnswers.front();

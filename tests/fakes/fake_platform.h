@@ -163,6 +163,8 @@ public:
     std::vector<Sheet> sheets;
     std::vector<platform::Alert> modals;
     std::deque<int> modalAnswers; // default 1000 when empty
+    // Runs inside runModal, as the events its nested loop handles would.
+    std::function<void()> whileModal;
     std::vector<platform::Error> presentedErrors;
     bool presentErrorRecovers = false;
 };
@@ -249,10 +251,11 @@ class FakeWorkspace : public platform::Workspace {
 public:
     bool openURL(const QUrl& url) override {
         opened.push_back(url);
-        return true;
+        return opens;
     }
     void exitProcess(int status) override { exitStatus = status; }
     std::vector<QUrl> opened;
+    bool opens = true; // what openURL answers
     std::optional<int> exitStatus;
 };
 

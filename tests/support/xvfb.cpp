@@ -38,7 +38,10 @@ bool runXauth(const std::string& file, int n, const std::string& cookie) {
 
 } // namespace
 
-XvfbServer::XvfbServer(int width, int height, int depth) {
+XvfbServer::XvfbServer(int width, int height, int depth) : XvfbServer({}, width, height, depth) {}
+
+XvfbServer::XvfbServer(const std::vector<std::string>& extraArgs, int width, int height,
+                       int depth) {
     char tmpl[] = "/tmp/pf-xvfb-XXXXXX";
     if (!mkdtemp(tmpl))
         return;
@@ -67,9 +70,13 @@ XvfbServer::XvfbServer(int width, int height, int depth) {
             const std::string fd = std::to_string(fds[1]);
             const std::string screen =
                 std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-            execlp("Xvfb", "Xvfb", disp.c_str(), "-displayfd", fd.c_str(), "-auth",
-                   authFile_.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-                   screen.c_str(), static_cast<char*>(nullptr));
+            std::vector<const char*> args{"Xvfb",  disp.c_str(),      "-displayfd", fd.c_str(),
+                                          "-auth", authFile_.c_str(), "-noreset",   "-nolisten",
+                                          "tcp",   "-screen",         "0",          screen.c_str()};
+            for (const auto& a : extraArgs)
+                args.push_back(a.c_str());
+            args.push_back(nullptr);
+            execvp("Xvfb", const_cast<char* const*>(args.data()));
             _exit(127);
         }
         close(fds[1]);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace testsupport {
 
@@ -10,6 +11,9 @@ namespace testsupport {
 class XvfbServer {
 public:
     explicit XvfbServer(int width = 1280, int height = 800, int depth = 24);
+    // With further server arguments, such as {"-extension", "XTEST"} for a server without it.
+    explicit XvfbServer(const std::vector<std::string>& extraArgs, int width = 1280,
+                        int height = 800, int depth = 24);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

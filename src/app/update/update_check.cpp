@@ -81,7 +81,15 @@ void updateAlertDidEnd(int response, const std::optional<QString>& newverpage,
     if (!page)
         return; // nothing to open, and a forced update leaves the application running
     auto& s = platform::services();
-    s.workspace->openURL(*page);
+    if (!s.workspace->openURL(*page)) {
+        // Nothing opened: give the address, so the user can still get the new version; a forced
+        // update ends the application only once the user has seen it.
+        platform::Alert alert;
+        alert.messageText = openFailedMessage;
+        alert.informativeText = page->toString().toStdString();
+        alert.buttons.push_back("OK");
+        s.alerts->runModal(alert);
+    }
     if (forceupdate == 1)
         s.workspace->exitProcess(0);
 }

@@ -7,16 +7,27 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 namespace platform {
 
 namespace {
 
-HttpResponse responseOf(QNetworkReply& reply, const QUrl& address) {
+// What one request has taken in so far, and why it was cut short.
+struct Transfer {
+    QByteArray body;
+    std::optional<std::string> cut;
+};
+
+HttpResponse responseOf(QNetworkReply& reply, const QUrl& address, Transfer& t) {
+    if (t.cut)
+        return {std::nullopt, address, *t.cut};
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         return {std::nullopt, address, reply.errorString().toStdString()};
@@ -26,7 +37,7 @@ HttpResponse responseOf(QNetworkReply& reply, const QUrl& address) {
     if (reply.error() != QNetworkReply::NoError)
         return {std::nullopt, address, reply.errorString().toStdString()};
     std::string error;
-    auto value = QtHttpClient::decodeBody(code, reply.readAll(), &error);
+    auto value = QtHttpClient::decodeBody(code, t.body, &error);
     if (!value)
         return {std::nullopt, address, error};
     return {std::move(value), address, std::nullopt};
@@ -94,10 +105,44 @@ void QtHttpClient::get(const QUrl& url, const std::map<QString, QString>& parame
     }
     const QUrl address = withQuery(url, parameters);
     QNetworkReply* reply = manager_->get(QNetworkRequest(address));
+    // Qt buffers no more than this between our reads; what we keep is bounded below.
+    reply->setReadBufferSize(maxReplyBytes_ + 1);
+    auto transfer = std::make_shared<Transfer>();
+    const qint64 limit = maxReplyBytes_;
+    const auto cut = [reply, transfer](std::string why) {
+        if (transfer->cut)
+            return;
+        transfer->cut = std::move(why);
+        transfer->body.clear();
+        if (!reply->isFinished())
+            reply->abort(); // finished follows, and reports the cut
+    };
+    const auto take = [reply, transfer, limit, cut] {
+        if (transfer->cut)
+            return;
+        const qint64 room = limit - transfer->body.size();
+        transfer->body += reply->read(room + 1);
+        if (transfer->body.size() > limit)
+            cut("reply body larger than " + std::to_string(limit) + " bytes");
+    };
+    // A declared length over the limit ends the request before any of its body arrives.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit, cut] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limit)
+            cut("reply body larger than " + std::to_string(limit) + " bytes");
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+    // The whole request, not only a silence, has this long: a server that trickles a byte a
+    // second is cut off too.
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [cut] { cut("request timed out"); });
+    timer->start(transferTimeout_);
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, address, completion = std::move(completion)] {
+                     [reply, address, transfer, take, completion = std::move(completion)] {
+                         take();
                          reply->deleteLater();
-                         completion(responseOf(*reply, address));
+                         completion(responseOf(*reply, address, *transfer));
                      });
 }
 

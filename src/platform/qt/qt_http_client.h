@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <chrono>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -19,8 +20,16 @@ public:
     QtHttpClient(const QtHttpClient&) = delete;
     QtHttpClient& operator=(const QtHttpClient&) = delete;
 
+    // A reply body longer than `maxReplyBytes` is dropped and the request fails; so does a
+    // request that has not finished `transferTimeout` after it was sent, however slowly data
+    // still trickles in. The defaults suit a small JSON answer.
     void get(const QUrl& url, const std::map<QString, QString>& parameters,
              std::function<void(const HttpResponse&)> completion) override;
+
+    static constexpr qint64 kDefaultMaxReplyBytes = 64 * 1024;
+    static constexpr std::chrono::milliseconds kDefaultTransferTimeout{30000};
+    void setMaxReplyBytes(qint64 bytes) { maxReplyBytes_ = bytes; }
+    void setTransferTimeout(std::chrono::milliseconds timeout) { transferTimeout_ = timeout; }
 
     // `url` with the parameters appended to its query: pairs in ascending key order, key and
     // value percent-escaped as query components, joined with "&".
@@ -33,6 +42,8 @@ public:
 
 private:
     std::unique_ptr<QNetworkAccessManager> manager_;
+    qint64 maxReplyBytes_ = kDefaultMaxReplyBytes;
+    std::chrono::milliseconds transferTimeout_ = kDefaultTransferTimeout;
 };
 
 // Workspace on the desktop: the default handler for an address, and a plain process exit.
