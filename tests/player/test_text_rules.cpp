@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
-#include <optional>
 #include <locale.h>
+#include <optional>
 #include <string>
 #include <system_error>
 
