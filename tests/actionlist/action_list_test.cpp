@@ -229,6 +229,22 @@ TEST(ActionList, WriterLaysOutTheArchiveAsFoundationDoes) {
     }
 }
 
+// Byte for byte what the writer wrote for the fuzzer's seed files, offset table and trailer
+// included.
+TEST(ActionList, WriterBytesAreThoseOfTheFilesItWroteBefore) {
+    const auto seed = [](const char* name) {
+        std::ifstream in(std::filesystem::path(PF_SOURCE_DIR "/tests/fuzz/corpus") / name,
+                         std::ios::binary);
+        return Bytes{std::istreambuf_iterator<char>(in), {}};
+    };
+    EXPECT_EQ(encodeActionList({}), seed("empty-list.plist"));
+    const std::vector<Row> four = {{1, 0, 10.5, 20.25, 0.125},
+                                   {10, 56, -0.0, 1e308, 5e-324},
+                                   {11, 56, std::numeric_limits<double>::quiet_NaN(), kInf, -kInf},
+                                   {12, 300, 1, 2, 3}};
+    EXPECT_EQ(encodeActionList(four), seed("four-rows.plist"));
+}
+
 TEST(ActionList, FoundationFilesHaveTheLayoutTheWriterCopies) {
     const std::filesystem::path dir = PF_SHARED_DIR "/fixtures/keyed-archives";
     if (!std::filesystem::exists(dir)) {

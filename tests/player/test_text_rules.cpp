@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <limits>
 #include <locale.h>
+#include <optional>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -166,38 +168,64 @@ TEST(TextRules, ShortestTextReadsBackAsTheSameNumber) {
     EXPECT_TRUE(std::isnan(*player::parseDouble(player::formatShortest(std::nan("")))));
 }
 
-TEST(TextRules, APointIsTheSeparatorWhateverTheUserLocale) {
-    bool set = false;
-    std::string built;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
-        if (std::setlocale(LC_ALL, name)) {
-            set = true;
-            break;
+// Puts the process back in the "C" locale and removes a locale built for the test, however the
+// test ends (a skip or a failed assertion returns early).
+class UserLocale {
+public:
+    UserLocale() = default;
+    UserLocale(const UserLocale&) = delete;
+    UserLocale& operator=(const UserLocale&) = delete;
+    ~UserLocale() {
+        std::setlocale(LC_ALL, "C");
+        if (locpathSet_) {
+            if (oldLocpath_)
+                setenv("LOCPATH", oldLocpath_->c_str(), 1);
+            else
+                unsetenv("LOCPATH");
+        }
+        if (!built_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(built_, ignored);
         }
     }
-    if (!set) {
-        // Build one from the system's locale sources into a private folder.
+
+    // An installed decimal-comma locale, else one built from the system's locale sources into
+    // a private folder.
+    bool setDecimalComma() {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
+            if (std::setlocale(LC_ALL, name))
+                return true;
+        }
         char dir[] = "/tmp/pf-locale-XXXXXX";
-        if (mkdtemp(dir)) {
-            const std::string cmd =
-                std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-            built = dir;
-            if (std::system(cmd.c_str()) == 0) {
-                setenv("LOCPATH", dir, 1);
-                set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-            }
-        }
+        if (!mkdtemp(dir))
+            return false;
+        built_ = dir;
+        const std::string cmd =
+            "localedef -i de_DE -f UTF-8 " + built_ + "/de_DE.UTF-8 >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0)
+            return false;
+        if (const char* old = std::getenv("LOCPATH"))
+            oldLocpath_ = old;
+        locpathSet_ = true;
+        setenv("LOCPATH", dir, 1);
+        return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     }
-    if (!set)
+
+private:
+    std::string built_;
+    bool locpathSet_ = false;
+    std::optional<std::string> oldLocpath_;
+};
+
+TEST(TextRules, APointIsTheSeparatorWhateverTheUserLocale) {
+    UserLocale locale;
+    if (!locale.setDecimalComma())
         GTEST_SKIP() << "no locale with a decimal comma installed";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     EXPECT_EQ(std::strtod("1,5", nullptr), 1.5); // the locale really is in force
     EXPECT_EQ(player::parseDouble("1.5"), 1.5);
     EXPECT_EQ(player::parseDouble("1,5"), std::nullopt);
     EXPECT_EQ(player::parseFloat("2.5"), 2.5f);
-    std::setlocale(LC_ALL, "C");
-    if (!built.empty())
-        std::filesystem::remove_all(built);
 }
 
 } // namespace

@@ -536,6 +536,290 @@ struct RowPlan {
 
 constexpr const char* kRowKeys[5] = {"key", "x", "y", "delay", "actionType"};
 
+// Objects 0..10 of the file: the archive's dictionary, its four keys, $version, $archiver, $top
+// with its key and UID 1, and $objects; then "$null" (11) and the root dictionary (12), whose
+// keys "NS.keys", "NS.objects", "$class" are 13..15, then its parts: [UID 2], UID 2, [UID 3],
+// UID 3, UID of the dictionary class (16..20), then "list" (21) and the list's array (22).
+constexpr std::uint64_t kNsKeys = 13, kNsObjects = 14, kNsClass = 15, kDictClassUidObject = 20;
+constexpr std::uint64_t kListArray = 22;
+
+// Where everything goes. Archive UIDs go in the order Foundation's archiver gives them: an
+// object before its contents, keys before values, a class after the first object that uses it.
+// Property-list objects are numbered depth first from the top, as Foundation's writer does: each
+// archived object in $objects order, followed by the parts it alone owns. Every reference to the
+// same UID goes to the first UID object naming it (Foundation also writes the later copies,
+// which nothing refers to; they are left out).
+struct ArchivePlan {
+    std::vector<std::uint32_t> bref;      // archive UID -> its object's index: the objects table
+    std::vector<std::uint32_t> uidObject; // archive UID -> index of the UID object naming it
+    std::vector<RowPlan> rows;
+    std::array<std::uint32_t, 5> keyUids{}; // in kRowKeys order
+    std::uint32_t dictClass = 0;
+    std::uint32_t arrayClass = 0;
+    std::uint64_t objectCount = 0;
+
+    std::uint32_t newUid() {
+        bref.push_back(0);
+        uidObject.push_back(0);
+        return static_cast<std::uint32_t>(bref.size() - 1);
+    }
+};
+
+ArchivePlan planArchive(const std::vector<Row>& rows) {
+    const std::size_t rowCount = rows.size();
+    ArchivePlan plan;
+    std::vector<std::uint32_t>& bref = plan.bref;
+    std::vector<std::uint32_t>& uidObject = plan.uidObject;
+    bref.reserve(rowCount * 4 + 16);
+    uidObject.reserve(rowCount * 4 + 16);
+    for (int i = 0; i < 4; ++i) {
+        plan.newUid();
+    }
+    bref[0] = 11;
+    bref[1] = 12;
+    bref[2] = 21;
+    bref[3] = kListArray;
+    uidObject[1] = 9;
+    uidObject[2] = 17;
+    uidObject[3] = 19;
+    // The array: itself, [UID of each row], those UIDs, UID of the array class.
+    std::uint64_t next = kListArray + 3 + rowCount;
+
+    IntUids ints;
+    plan.rows.resize(rowCount);
+    for (std::size_t r = 0; r < rowCount; ++r) {
+        RowPlan& p = plan.rows[r];
+        const Row& row = rows[r];
+        p.dict = plan.newUid();
+        uidObject[p.dict] = static_cast<std::uint32_t>(kListArray + 2 + r);
+        if (r == 0) {
+            for (auto& k : plan.keyUids) {
+                k = plan.newUid();
+            }
+        }
+        p.emit = 0;
+        p.newUids = 0;
+        const std::uint32_t integers[2] = {row.key, row.actionType};
+        for (int v = 0; v < 5; ++v) {
+            if (v == 0 || v == 4) {
+                std::uint32_t& uid = ints[integers[v == 0 ? 0 : 1]];
+                if (uid == 0) {
+                    uid = plan.newUid();
+                    p.emit |= 1u << v;
+                }
+                p.values[v] = uid;
+            } else {
+                p.values[v] = plan.newUid();
+                p.emit |= 1u << v;
+            }
+        }
+        if (r == 0) {
+            plan.dictClass = plan.newUid();
+            uidObject[plan.dictClass] = kDictClassUidObject;
+        }
+
+        // The row: itself, [key UIDs], the key UIDs the first time, [value UIDs], the value UIDs
+        // not named before; its class UID is the root's.
+        bref[p.dict] = static_cast<std::uint32_t>(next);
+        next += 2;
+        if (r == 0) {
+            for (std::uint32_t k : plan.keyUids) {
+                uidObject[k] = static_cast<std::uint32_t>(next++);
+            }
+        }
+        ++next;
+        for (int v = 0; v < 5; ++v) {
+            if (uidObject[p.values[v]] == 0) {
+                uidObject[p.values[v]] = static_cast<std::uint32_t>(next++);
+                p.newUids |= 1u << v;
+            }
+        }
+        // Then the archived objects the row brought: its keys the first time, its new numbers.
+        if (r == 0) {
+            for (std::uint32_t k : plan.keyUids) {
+                bref[k] = static_cast<std::uint32_t>(next++);
+            }
+        }
+        for (int v = 0; v < 5; ++v) {
+            if ((p.emit & (1u << v)) == 0) {
+                continue;
+            }
+            if (v == 4 && row.actionType == kArchiveVersion) {
+                // Equal to $version: the property list shares that object.
+                bref[p.values[v]] = 5;
+                p.emit &= static_cast<std::uint8_t>(~(1u << v));
+            } else {
+                bref[p.values[v]] = static_cast<std::uint32_t>(next++);
+            }
+        }
+        if (r == 0) {
+            bref[plan.dictClass] = static_cast<std::uint32_t>(next);
+            next += 6; // the first class description brings "$classname", "$classes", "NSObject"
+        }
+    }
+    plan.arrayClass = plan.newUid();
+    uidObject[plan.arrayClass] = static_cast<std::uint32_t>(kListArray + 2 + rowCount);
+    bref[plan.arrayClass] = static_cast<std::uint32_t>(next);
+    next += rowCount > 0 ? 3 : 6;
+    if (rowCount == 0) {
+        plan.dictClass = plan.newUid();
+        uidObject[plan.dictClass] = kDictClassUidObject;
+        bref[plan.dictClass] = static_cast<std::uint32_t>(next);
+        next += 3;
+    }
+    plan.objectCount = next;
+    return plan;
+}
+
+// An upper bound for the file's bytes, so that the buffer is not grown (and copied) on the way.
+std::size_t sizeBound(const ArchivePlan& plan) {
+    const std::uint64_t uidCount = plan.bref.size();
+    const unsigned refSize = static_cast<unsigned>(bplist::sizeForUnsigned(plan.objectCount));
+    const unsigned uidSize = static_cast<unsigned>(bplist::sizeForUnsigned(uidCount));
+    const unsigned offsetSize = plan.objectCount * 64 < 0xFFFFFFFFu ? 4 : 8;
+    return 512 + uidCount * refSize + plan.objectCount * offsetSize +
+           plan.rows.size() * (40 + 17 * refSize + 6 * (1 + uidSize));
+}
+
+// Objects 0..10: the archive's own dictionary, ending in $objects, the objects table.
+void writeArchiveHeader(bplist::Emitter& e, const ArchivePlan& plan) {
+    const std::uint64_t topKeys[] = {1, 2, 3, 4};
+    const std::uint64_t topValues[] = {5, 6, 7, 10};
+    e.dict(topKeys, topValues);
+    e.ascii("$version");
+    e.ascii("$archiver");
+    e.ascii("$top");
+    e.ascii("$objects");
+    e.integer(kArchiveVersion);
+    e.ascii("NSKeyedArchiver");
+    const std::uint64_t rootKey[] = {8};
+    const std::uint64_t rootValue[] = {9};
+    e.dict(rootKey, rootValue);
+    e.ascii("root");
+    e.uid(1);
+    e.beginArray(plan.bref.size());
+    for (std::uint32_t b : plan.bref) {
+        e.ref(b);
+    }
+}
+
+// Objects 11..: "$null", the root dictionary {list: the array} and the array of rows.
+void writeRootAndList(bplist::Emitter& e, const ArchivePlan& plan) {
+    const std::size_t rowCount = plan.rows.size();
+    e.ascii("$null");
+    const std::uint64_t dictKeys[] = {kNsKeys, kNsObjects, kNsClass};
+    const std::uint64_t rootParts[] = {16, 18, kDictClassUidObject};
+    e.dict(dictKeys, rootParts);
+    e.ascii("NS.keys");
+    e.ascii("NS.objects");
+    e.ascii("$class");
+    const std::uint64_t listKeyUid[] = {17};
+    e.array(listKeyUid);
+    e.uid(2);
+    const std::uint64_t listUid[] = {19};
+    e.array(listUid);
+    e.uid(3);
+    e.uid(plan.dictClass);
+    e.ascii("list");
+
+    const std::uint64_t arrayKeys[] = {kNsObjects, kNsClass};
+    const std::uint64_t arrayParts[] = {kListArray + 1, kListArray + 2 + rowCount};
+    e.dict(arrayKeys, arrayParts);
+    e.beginArray(rowCount);
+    for (std::size_t r = 0; r < rowCount; ++r) {
+        e.ref(kListArray + 2 + r);
+    }
+    for (const RowPlan& p : plan.rows) {
+        e.uid(p.dict);
+    }
+    e.uid(plan.arrayClass);
+}
+
+// Class descriptions; the first brings the keys "$classname", "$classes" and "NSObject", which
+// the later ones share.
+class ClassWriter {
+public:
+    explicit ClassWriter(bplist::Emitter& e) : e_(e) {}
+
+    void write(const char* name) {
+        const std::uint64_t c = e_.written();
+        if (classKeys_[0] == 0) {
+            classKeys_[0] = c + 1;
+            classKeys_[1] = c + 2;
+            const std::uint64_t parts[] = {c + 3, c + 4};
+            e_.dict(classKeys_, parts);
+            e_.ascii("$classname");
+            e_.ascii("$classes");
+            e_.ascii(name);
+            nsObject_ = c + 5;
+            const std::uint64_t classes[] = {c + 3, nsObject_};
+            e_.array(classes);
+            e_.ascii("NSObject");
+        } else {
+            const std::uint64_t parts[] = {c + 1, c + 2};
+            e_.dict(classKeys_, parts);
+            e_.ascii(name);
+            const std::uint64_t classes[] = {c + 1, nsObject_};
+            e_.array(classes);
+        }
+    }
+
+private:
+    bplist::Emitter& e_;
+    std::uint64_t classKeys_[2] = {0, 0}; // "$classname", "$classes"
+    std::uint64_t nsObject_ = 0;
+};
+
+// One row's dictionary and the objects it brings, as planned; the first row also brings the
+// row keys and the dictionary class.
+void writeRow(bplist::Emitter& e, const ArchivePlan& plan, std::size_t r, const Row& row,
+              ClassWriter& classes) {
+    const RowPlan& p = plan.rows[r];
+    const std::uint64_t d = plan.bref[p.dict];
+    const std::uint64_t dictKeys[] = {kNsKeys, kNsObjects, kNsClass};
+    const std::uint64_t parts[] = {d + 1, d + (r == 0 ? 7 : 2), kDictClassUidObject};
+    e.dict(dictKeys, parts);
+    e.beginArray(5);
+    for (std::uint32_t k : plan.keyUids) {
+        e.ref(plan.uidObject[k]);
+    }
+    if (r == 0) {
+        for (std::uint32_t k : plan.keyUids) {
+            e.uid(k);
+        }
+    }
+    e.beginArray(5);
+    for (std::uint32_t v : p.values) {
+        e.ref(plan.uidObject[v]);
+    }
+    for (int v = 0; v < 5; ++v) {
+        if ((p.newUids & (1u << v)) != 0) {
+            e.uid(p.values[v]);
+        }
+    }
+    if (r == 0) {
+        for (const char* k : kRowKeys) {
+            e.ascii(k);
+        }
+    }
+    const double reals[5] = {0, row.x, row.y, row.delay, 0};
+    for (int v = 0; v < 5; ++v) {
+        if ((p.emit & (1u << v)) == 0) {
+            continue;
+        }
+        if (v == 0) {
+            e.integer(row.key);
+        } else if (v == 4) {
+            e.integer(row.actionType);
+        } else {
+            e.real(reals[v]);
+        }
+    }
+    if (r == 0) {
+        classes.write("NSDictionary");
+    }
+}
+
 } // namespace
 
 ReadResult decodeActionList(std::span<const std::uint8_t> bytes) {
@@ -567,259 +851,19 @@ ReadResult decodeActionList(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<std::uint8_t> encodeActionList(const std::vector<Row>& rows) {
-    const std::size_t rowCount = rows.size();
-
-    // Plan. Archive UIDs go in the order Foundation's archiver gives them: an object before its
-    // contents, keys before values, a class after the first object that uses it. Property-list
-    // objects are numbered depth first from the top, as Foundation's writer does: each archived
-    // object in $objects order, followed by the parts it alone owns. Every reference to the same
-    // UID goes to the first UID object naming it (Foundation also writes the later copies, which
-    // nothing refers to; they are left out).
-    std::vector<std::uint32_t> bref;      // archive UID -> its object's index
-    std::vector<std::uint32_t> uidObject; // archive UID -> index of the UID object naming it
-    bref.reserve(rowCount * 4 + 16);
-    uidObject.reserve(rowCount * 4 + 16);
-    auto newUid = [&] {
-        bref.push_back(0);
-        uidObject.push_back(0);
-        return static_cast<std::uint32_t>(bref.size() - 1);
-    };
-    // Objects 0..10: the archive's dictionary, its four keys, $version, $archiver, $top with its
-    // key and UID 1, and $objects; then "$null" (11) and the root dictionary (12), whose keys
-    // "NS.keys", "NS.objects", "$class" are 13..15, then its parts: [UID 2], UID 2, [UID 3],
-    // UID 3, UID of the dictionary class (16..20), then "list" (21) and the array (22).
-    constexpr std::uint64_t nsKeys = 13, nsObjects = 14, nsClass = 15, dictClassUidObject = 20;
-    constexpr std::uint64_t a = 22;
-    for (int i = 0; i < 4; ++i) {
-        newUid();
+    const ArchivePlan plan = planArchive(rows);
+    bplist::Emitter e(plan.objectCount, sizeBound(plan));
+    writeArchiveHeader(e, plan);
+    writeRootAndList(e, plan);
+    ClassWriter classes(e);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        writeRow(e, plan, r, rows[r], classes);
     }
-    bref[0] = 11;
-    bref[1] = 12;
-    bref[2] = 21;
-    bref[3] = a;
-    uidObject[1] = 9;
-    uidObject[2] = 17;
-    uidObject[3] = 19;
-    // The array: itself, [UID of each row], those UIDs, UID of the array class.
-    std::uint64_t next = a + 3 + rowCount;
-
-    std::array<std::uint32_t, 5> keyUids{};
-    std::uint32_t dictClass = 0;
-    IntUids ints;
-    std::vector<RowPlan> plans(rowCount);
-    for (std::size_t r = 0; r < rowCount; ++r) {
-        RowPlan& p = plans[r];
-        const Row& row = rows[r];
-        p.dict = newUid();
-        uidObject[p.dict] = static_cast<std::uint32_t>(a + 2 + r);
-        if (r == 0) {
-            for (auto& k : keyUids) {
-                k = newUid();
-            }
-        }
-        p.emit = 0;
-        p.newUids = 0;
-        const std::uint32_t integers[2] = {row.key, row.actionType};
-        for (int v = 0; v < 5; ++v) {
-            if (v == 0 || v == 4) {
-                std::uint32_t& uid = ints[integers[v == 0 ? 0 : 1]];
-                if (uid == 0) {
-                    uid = newUid();
-                    p.emit |= 1u << v;
-                }
-                p.values[v] = uid;
-            } else {
-                p.values[v] = newUid();
-                p.emit |= 1u << v;
-            }
-        }
-        if (r == 0) {
-            dictClass = newUid();
-            uidObject[dictClass] = dictClassUidObject;
-        }
-
-        // The row: itself, [key UIDs], the key UIDs the first time, [value UIDs], the value UIDs
-        // not named before; its class UID is the root's.
-        bref[p.dict] = static_cast<std::uint32_t>(next);
-        next += 2;
-        if (r == 0) {
-            for (std::uint32_t k : keyUids) {
-                uidObject[k] = static_cast<std::uint32_t>(next++);
-            }
-        }
-        ++next;
-        for (int v = 0; v < 5; ++v) {
-            if (uidObject[p.values[v]] == 0) {
-                uidObject[p.values[v]] = static_cast<std::uint32_t>(next++);
-                p.newUids |= 1u << v;
-            }
-        }
-        // Then the archived objects the row brought: its keys the first time, its new numbers.
-        if (r == 0) {
-            for (std::uint32_t k : keyUids) {
-                bref[k] = static_cast<std::uint32_t>(next++);
-            }
-        }
-        for (int v = 0; v < 5; ++v) {
-            if ((p.emit & (1u << v)) == 0) {
-                continue;
-            }
-            if (v == 4 && row.actionType == kArchiveVersion) {
-                // Equal to $version: the property list shares that object.
-                bref[p.values[v]] = 5;
-                p.emit &= static_cast<std::uint8_t>(~(1u << v));
-            } else {
-                bref[p.values[v]] = static_cast<std::uint32_t>(next++);
-            }
-        }
-        if (r == 0) {
-            bref[dictClass] = static_cast<std::uint32_t>(next);
-            next += 6; // the first class description brings "$classname", "$classes", "NSObject"
-        }
+    classes.write("NSArray");
+    if (rows.empty()) {
+        classes.write("NSDictionary");
     }
-    const std::uint32_t arrayClass = newUid();
-    uidObject[arrayClass] = static_cast<std::uint32_t>(a + 2 + rowCount);
-    bref[arrayClass] = static_cast<std::uint32_t>(next);
-    next += rowCount > 0 ? 3 : 6;
-    if (rowCount == 0) {
-        dictClass = newUid();
-        uidObject[dictClass] = dictClassUidObject;
-        bref[dictClass] = static_cast<std::uint32_t>(next);
-        next += 3;
-    }
-    const std::uint64_t objectCount = next;
-    const std::uint64_t uidCount = bref.size();
-
-    const unsigned refSize = static_cast<unsigned>(bplist::sizeForUnsigned(objectCount));
-    const unsigned uidSize = static_cast<unsigned>(bplist::sizeForUnsigned(uidCount));
-    // An upper bound for the bytes, so that the buffer is not grown (and copied) on the way.
-    const unsigned offsetSize = objectCount * 64 < 0xFFFFFFFFu ? 4 : 8;
-    const std::size_t estimate = 512 + uidCount * refSize + objectCount * offsetSize +
-                                 rowCount * (40 + 17 * refSize + 6 * (1 + uidSize));
-    bplist::Emitter e(objectCount, estimate);
-
-    const std::uint64_t topKeys[] = {1, 2, 3, 4};
-    const std::uint64_t topValues[] = {5, 6, 7, 10};
-    e.dict(topKeys, topValues);
-    e.ascii("$version");
-    e.ascii("$archiver");
-    e.ascii("$top");
-    e.ascii("$objects");
-    e.integer(kArchiveVersion);
-    e.ascii("NSKeyedArchiver");
-    const std::uint64_t rootKey[] = {8};
-    const std::uint64_t rootValue[] = {9};
-    e.dict(rootKey, rootValue);
-    e.ascii("root");
-    e.uid(1);
-    e.beginArray(uidCount);
-    for (std::uint32_t b : bref) {
-        e.ref(b);
-    }
-
-    e.ascii("$null");
-    const std::uint64_t dictKeys[] = {nsKeys, nsObjects, nsClass};
-    const std::uint64_t rootParts[] = {16, 18, dictClassUidObject};
-    e.dict(dictKeys, rootParts);
-    e.ascii("NS.keys");
-    e.ascii("NS.objects");
-    e.ascii("$class");
-    const std::uint64_t listKeyUid[] = {17};
-    e.array(listKeyUid);
-    e.uid(2);
-    const std::uint64_t listUid[] = {19};
-    e.array(listUid);
-    e.uid(3);
-    e.uid(dictClass);
-    e.ascii("list");
-
-    const std::uint64_t arrayKeys[] = {nsObjects, nsClass};
-    const std::uint64_t arrayParts[] = {a + 1, a + 2 + rowCount};
-    e.dict(arrayKeys, arrayParts);
-    e.beginArray(rowCount);
-    for (std::size_t r = 0; r < rowCount; ++r) {
-        e.ref(a + 2 + r);
-    }
-    for (const RowPlan& p : plans) {
-        e.uid(p.dict);
-    }
-    e.uid(arrayClass);
-
-    std::uint64_t classKeys[2] = {0, 0}; // "$classname", "$classes"
-    std::uint64_t nsObject = 0;
-    auto emitClass = [&](const char* name) {
-        const std::uint64_t c = e.written();
-        if (classKeys[0] == 0) {
-            classKeys[0] = c + 1;
-            classKeys[1] = c + 2;
-            const std::uint64_t parts[] = {c + 3, c + 4};
-            e.dict(classKeys, parts);
-            e.ascii("$classname");
-            e.ascii("$classes");
-            e.ascii(name);
-            nsObject = c + 5;
-            const std::uint64_t classes[] = {c + 3, nsObject};
-            e.array(classes);
-            e.ascii("NSObject");
-        } else {
-            const std::uint64_t parts[] = {c + 1, c + 2};
-            e.dict(classKeys, parts);
-            e.ascii(name);
-            const std::uint64_t classes[] = {c + 1, nsObject};
-            e.array(classes);
-        }
-    };
-
-    for (std::size_t r = 0; r < rowCount; ++r) {
-        const RowPlan& p = plans[r];
-        const Row& row = rows[r];
-        const std::uint64_t d = bref[p.dict];
-        const std::uint64_t parts[] = {d + 1, d + (r == 0 ? 7 : 2), dictClassUidObject};
-        e.dict(dictKeys, parts);
-        e.beginArray(5);
-        for (std::uint32_t k : keyUids) {
-            e.ref(uidObject[k]);
-        }
-        if (r == 0) {
-            for (std::uint32_t k : keyUids) {
-                e.uid(k);
-            }
-        }
-        e.beginArray(5);
-        for (std::uint32_t v : p.values) {
-            e.ref(uidObject[v]);
-        }
-        for (int v = 0; v < 5; ++v) {
-            if ((p.newUids & (1u << v)) != 0) {
-                e.uid(p.values[v]);
-            }
-        }
-        if (r == 0) {
-            for (const char* k : kRowKeys) {
-                e.ascii(k);
-            }
-        }
-        const double reals[5] = {0, row.x, row.y, row.delay, 0};
-        for (int v = 0; v < 5; ++v) {
-            if ((p.emit & (1u << v)) == 0) {
-                continue;
-            }
-            if (v == 0) {
-                e.integer(row.key);
-            } else if (v == 4) {
-                e.integer(row.actionType);
-            } else {
-                e.real(reals[v]);
-            }
-        }
-        if (r == 0) {
-            emitClass("NSDictionary");
-        }
-    }
-    emitClass("NSArray");
-    if (rowCount == 0) {
-        emitClass("NSDictionary");
-    }
+    // The offset table and the trailer.
     return e.finish(0);
 }
 
