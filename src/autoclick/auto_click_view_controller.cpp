@@ -6,7 +6,6 @@
 #include "platform/services.h"
 #include "platform/storyboard.h"
 #include "player/chord_release.h"
-#include "player/hot_key_checker.h"
 #include "player/text_rules.h"
 
 #include <QCheckBox>
@@ -20,9 +19,6 @@
 namespace autoclick {
 
 namespace {
-
-// Left mouse up, key down, key up, flags changed.
-constexpr std::uint64_t kHotKeyMask = 0x1C04;
 
 const char* const kDelayAlert =
     "The total click time should be less than the execution time interval";
@@ -90,8 +86,7 @@ AutoClickViewController::~AutoClickViewController() {
     if (tableView && tableView->dataSource() == this)
         tableView->setDataSource(nullptr);
     // A monitor left behind could never reach us again; do not leave it running.
-    if (monitorInstalled_ && observer && svc.monitors)
-        svc.monitors->removeMonitor(*observer);
+    hotKeyMonitor_.remove();
     if (svc.console)
         svc.console->line(className(staticMetaObject) + " de init");
 }
@@ -129,9 +124,7 @@ void AutoClickViewController::setupView() {
     if (tableView) {
         tableView->setTableDelegate(this);
         tableView->setDataSource(this);
-        auto* menu = new platform::Menu(this);
-        menu->setDelegate(this);
-        tableView->setMenu(menu);
+        attachRowListMenu(*tableView, this);
     }
 
     mouseClickSender->setDelegate(this);
@@ -212,24 +205,16 @@ void AutoClickViewController::viewDidLoad() {
 
 void AutoClickViewController::viewWillAppear() {
     platform::ViewController::viewWillAppear();
-    auto* monitors = platform::services().monitors;
-    if (!monitors)
-        return;
     QPointer<AutoClickViewController> self(this);
-    observer = monitors->addGlobalMonitor(kHotKeyMask, [self](const platform::InputEvent& e) {
-        player::HotKeyChecker::shared().checkHotKey(e, [self](bool isStop) {
-            if (self)
-                self->handleHotKey(isStop);
-        });
+    observer = hotKeyMonitor_.install([self](bool isStop) {
+        if (self)
+            self->handleHotKey(isStop);
     });
-    monitorInstalled_ = observer.has_value();
 }
 
 void AutoClickViewController::viewWillDisappear() {
     platform::ViewController::viewWillDisappear();
-    if (observer && monitorInstalled_)
-        platform::services().monitors->removeMonitor(*observer);
-    monitorInstalled_ = false;
+    hotKeyMonitor_.remove();
 }
 
 void AutoClickViewController::repeatTimes() {
@@ -493,33 +478,6 @@ void AutoClickViewController::setObjectValue(platform::TableView& table, const Q
 std::optional<bool> AutoClickViewController::shouldEditTableColumn(platform::TableView&,
                                                                    platform::TableColumn*, int) {
     return true;
-}
-
-int AutoClickViewController::numberOfItemsInMenu(platform::Menu&) {
-    return 2;
-}
-
-void AutoClickViewController::menuNeedsUpdate(platform::Menu& menu) {
-    if (!tableView || tableView->clickedRow() < 0)
-        return;
-    menu.removeAllItems();
-    menu.addItem("Delete", [this] { deleteItem(); });
-    menu.addItem("Clear All", [this] { clearAllItem(); });
-}
-
-void AutoClickViewController::deleteItem() {
-    if (!tableView)
-        return;
-    const int r = tableView->clickedRow();
-    if (r >= 0 && static_cast<std::size_t>(r) < dataArray.size())
-        dataArray.erase(dataArray.begin() + r);
-    tableView->reloadData();
-}
-
-void AutoClickViewController::clearAllItem() {
-    dataArray.clear();
-    if (tableView)
-        tableView->reloadData();
 }
 
 } // namespace autoclick

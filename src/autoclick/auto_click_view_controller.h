@@ -6,12 +6,13 @@
 #include "autoclick/mouse_action.h"
 #include "autoclick/pick_point.h"
 #include "platform/event_monitors.h"
-#include "platform/menu.h"
 #include "platform/notification_center.h"
+#include "platform/row_list_menu.h"
 #include "platform/scheduler.h"
 #include "platform/table_view.h"
 #include "platform/view_controller.h"
 #include "player/action_model.h"
+#include "player/hot_key_monitor.h"
 #include "player/mouse_click_sender.h"
 
 #include <QAbstractButton>
@@ -30,7 +31,7 @@ namespace autoclick {
 class AutoClickViewController : public platform::ViewController,
                                 public player::MouseClickDelegate,
                                 public platform::TableDataSource,
-                                public platform::MenuDelegate {
+                                public platform::RowListMenuDelegate<PickPoint> {
     Q_OBJECT
 public:
     explicit AutoClickViewController(QObject* parent = nullptr);
@@ -116,13 +117,11 @@ public:
     // Position of the column among its table's columns; 0 when it cannot be found.
     static int columnIndex(const platform::TableColumn* column);
 
-    // ---- platform::MenuDelegate ----
-    int numberOfItemsInMenu(platform::Menu& menu) override;
-    void menuNeedsUpdate(platform::Menu& menu) override;
-    void deleteItem();
-    void clearAllItem();
-
 private:
+    // ---- platform::RowListMenuDelegate: the point table's Delete and Clear All ----
+    platform::TableView* rowListTable() override { return tableView; }
+    std::vector<PickPoint>& rowList() override { return dataArray; }
+
     bool isRunning() const;
     void start(bool fromChord);
     void stopSteps();
@@ -130,7 +129,8 @@ private:
     void scheduleDurationTimer(std::optional<double> seconds);
     void clickAtPointer();
 
-    bool monitorInstalled_ = false;
+    // The monitor behind `observer`, installed while the view is shown.
+    player::HotKeyMonitor hotKeyMonitor_;
     // Bumped by every stop: a chord start still waiting for its keys belongs to the run it was
     // made for.
     std::uint64_t runGeneration_ = 0;

@@ -4,7 +4,6 @@
 #include "platform/services.h"
 #include "platform/window_controller.h"
 #include "player/chord_release.h"
-#include "player/hot_key_checker.h"
 #include "player/text_rules.h"
 #include "recorder/get_action_notification.h"
 
@@ -14,9 +13,6 @@
 namespace recorder {
 
 namespace {
-
-// Left mouse up, key down, key up, flags changed.
-constexpr std::uint64_t kHotKeyMask = 0x1C04;
 
 void setEnabled(QWidget* w, bool enabled) {
     if (w)
@@ -38,8 +34,7 @@ PlaybackControlViewController::PlaybackControlViewController(QObject* parent)
 PlaybackControlViewController::~PlaybackControlViewController() {
     auto& svc = platform::services();
     // A monitor left behind could never reach us again; do not leave it running.
-    if (monitorInstalled_ && observer && svc.monitors)
-        svc.monitors->removeMonitor(*observer);
+    hotKeyMonitor_.remove();
     if (platform::WindowController* home = mainWindowController())
         home->makeKeyAndOrderFront();
     if (svc.console)
@@ -152,24 +147,15 @@ void PlaybackControlViewController::stop() {
 // ---- the chords ----------------------------------------------------------------------------
 
 void PlaybackControlViewController::viewWillAppear() {
-    auto* monitors = platform::services().monitors;
-    if (!monitors)
-        return;
     QPointer<PlaybackControlViewController> self(this);
-    observer = monitors->addGlobalMonitor(kHotKeyMask, [self](const platform::InputEvent& e) {
-        player::HotKeyChecker::shared().checkHotKey(e, [self](bool isStop) {
-            if (self)
-                self->handleHotKey(isStop);
-        });
+    observer = hotKeyMonitor_.install([self](bool isStop) {
+        if (self)
+            self->handleHotKey(isStop);
     });
-    monitorInstalled_ = observer.has_value();
 }
 
 void PlaybackControlViewController::viewWillDisappear() {
-    auto* monitors = platform::services().monitors;
-    if (observer && monitorInstalled_ && monitors)
-        monitors->removeMonitor(*observer);
-    monitorInstalled_ = false;
+    hotKeyMonitor_.remove();
 }
 
 void PlaybackControlViewController::handleHotKey(bool isStop) {

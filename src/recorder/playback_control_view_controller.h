@@ -6,6 +6,7 @@
 #include "platform/event_monitors.h"
 #include "platform/view_controller.h"
 #include "player/action_model.h"
+#include "player/hot_key_monitor.h"
 #include "player/mouse_click_sender.h"
 
 #include <QAbstractSpinBox>
@@ -72,7 +73,8 @@ private:
     void installFinishedHandler();
     bool isIdle() const;
 
-    bool monitorInstalled_ = false;
+    // The monitor behind `observer`, installed while the view is shown.
+    player::HotKeyMonitor hotKeyMonitor_;
     // Bumped by every stop: a chord start still waiting for its keys belongs to the run it was
     // made for.
     std::uint64_t runGeneration_ = 0;

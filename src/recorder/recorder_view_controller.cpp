@@ -98,9 +98,7 @@ void RecorderViewController::setupView() {
     if (tableView) {
         tableView->setDataSource(this);
         tableView->setTableDelegate(this);
-        auto* menu = new platform::Menu(this);
-        menu->setDelegate(this);
-        tableView->setMenu(menu);
+        attachRowListMenu(*tableView, this);
     }
     if (auto* center = platform::services().notifications) {
         center->addObserver(this, "GetActionNotification",
@@ -314,36 +312,6 @@ void RecorderViewController::setObjectValue(platform::TableView& table, const QV
     }
     dataArray[static_cast<std::size_t>(row)] = std::move(copy);
     table.reloadData();
-}
-
-// ---- the context menu ----------------------------------------------------------------------
-
-int RecorderViewController::numberOfItemsInMenu(platform::Menu&) {
-    return 2;
-}
-
-void RecorderViewController::menuNeedsUpdate(platform::Menu& menu) {
-    // Opened away from the rows: the menu keeps what the last rebuild gave it.
-    if (!tableView || tableView->clickedRow() < 0)
-        return;
-    menu.removeAllItems();
-    menu.addItem("Delete", [this] { deleteItem(); });
-    menu.addItem("Clear All", [this] { clearAllItem(); });
-}
-
-void RecorderViewController::deleteItem() {
-    if (!tableView)
-        return;
-    const int r = tableView->clickedRow();
-    if (r >= 0 && static_cast<std::size_t>(r) < dataArray.size())
-        dataArray.erase(dataArray.begin() + r);
-    tableView->reloadData();
-}
-
-void RecorderViewController::clearAllItem() {
-    dataArray.clear();
-    if (tableView)
-        tableView->reloadData();
 }
 
 } // namespace recorder

@@ -4,8 +4,8 @@
 // an action list, shows it in an editable table with a context menu, and hands it to playback.
 
 #include "platform/event_monitors.h"
-#include "platform/menu.h"
 #include "platform/notification_center.h"
+#include "platform/row_list_menu.h"
 #include "platform/table_view.h"
 #include "platform/view_controller.h"
 #include "recorder/playback_item.h"
@@ -25,7 +25,7 @@ namespace recorder {
 
 class RecorderViewController : public platform::ViewController,
                                public platform::TableDataSource,
-                               public platform::MenuDelegate {
+                               public platform::RowListMenuDelegate<PlaybackItem> {
     Q_OBJECT
 public:
     explicit RecorderViewController(QObject* parent = nullptr);
@@ -91,11 +91,10 @@ public:
     // Position of the column among its table's columns; 0 when it cannot be found.
     static int columnIndex(const platform::TableColumn* column);
 
-    // ---- platform::MenuDelegate ----
-    int numberOfItemsInMenu(platform::Menu& menu) override;
-    void menuNeedsUpdate(platform::Menu& menu) override;
-    void deleteItem();
-    void clearAllItem();
+private:
+    // ---- platform::RowListMenuDelegate: the table's Delete and Clear All ----
+    platform::TableView* rowListTable() override { return tableView; }
+    std::vector<PlaybackItem>& rowList() override { return dataArray; }
 };
 
 } // namespace recorder

@@ -1,9 +1,11 @@
 #include "fakes/fake_platform.h"
 #include "player/chord_release.h"
 #include "player/hot_key_checker.h"
+#include "player/hot_key_monitor.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,46 @@ TEST(HotKeyChecker, SharedInstanceIsOneAndCompletesBeforeReset) {
     shared.checkHotKey(down(35), [&](bool) { seen = player::HotKeyChecker::shared().keyArray(); });
     EXPECT_EQ(seen, kArmed);
     EXPECT_EQ(shared.keyArray(), kEmpty);
+}
+
+// ---- the chords' global monitor ---------------------------------------------------------------
+
+TEST(HotKeyMonitor, HoldsAtMostOneMonitorUntilRemovedOrGone) {
+    fakes::FakePlatform p;
+    player::HotKeyChecker::shared().setKeyArray({});
+    std::string calls;
+    std::optional<platform::MonitorToken> first;
+    {
+        player::HotKeyMonitor monitor;
+        first = monitor.install([&](bool stop) { calls += stop ? "T" : "F"; });
+        ASSERT_TRUE(first);
+        EXPECT_EQ(p.monitors.lastGlobalMask, 0x1C04u);
+        for (const auto& e : {flags(55), flags(58), down(35)})
+            p.monitors.deliver(e);
+        EXPECT_EQ(calls, "T");
+
+        // Installed again without a removal in between: the earlier monitor goes first.
+        const auto second = monitor.install([&](bool stop) { calls += stop ? "T" : "F"; });
+        ASSERT_TRUE(second);
+        EXPECT_EQ(p.monitors.globalCount(), 1u);
+        EXPECT_EQ(p.monitors.removed, std::vector<platform::MonitorToken>{*first});
+        monitor.remove();
+        monitor.remove();
+        EXPECT_EQ(p.monitors.removed, (std::vector<platform::MonitorToken>{*first, *second}));
+
+        // No token: nothing installed, nothing to remove.
+        p.monitors.refuse = true;
+        EXPECT_FALSE(monitor.install([&](bool) { calls += "?"; }));
+        monitor.remove();
+        EXPECT_EQ(p.monitors.removed.size(), 2u);
+
+        p.monitors.refuse = false;
+        ASSERT_TRUE(monitor.install([&](bool) { calls += "?"; }));
+    }
+    // Gone with its holder.
+    EXPECT_EQ(p.monitors.globalCount(), 0u);
+    EXPECT_EQ(p.monitors.removed.size(), 3u);
+    EXPECT_EQ(calls, "T");
 }
 
 // ---- waiting for the chord's modifiers to go up ----------------------------------------------
