@@ -101,11 +101,16 @@ IntervalStats pressStats(const std::vector<Arrival>& arrivals, int button, doubl
         if (a.type == XI_RawButtonPress && a.detail == button)
             t.push_back(a.time);
     IntervalStats s;
+    s.count = t.size();
     if (t.size() < 2)
         return s;
-    std::vector<double> err;
-    for (size_t i = 1; i < t.size(); ++i)
+    std::vector<double> err, gap;
+    for (size_t i = 1; i < t.size(); ++i) {
         err.push_back(std::fabs((t[i] - t[i - 1]) - expected) * 1e6);
+        gap.push_back((t[i] - t[i - 1]) * 1e3);
+    }
+    s.p99GapMs = percentile(gap, 99);
+    s.maxGapMs = percentile(gap, 100);
     const double span = t.back() - t.front();
     const double n = static_cast<double>(t.size() - 1);
     s.rate = n / span;

@@ -52,6 +52,9 @@ struct IntervalStats {
     double p99ErrUs = 0;
     double maxErrUs = 0;
     double driftMsPer1000 = 0; // (actual span - expected span) per 1,000 intervals
+    double p99GapMs = 0;       // the intervals themselves
+    double maxGapMs = 0;
+    std::size_t count = 0; // presses seen
 };
 
 // Stats of the presses of X button `button` among the arrivals, against `expected` seconds.

@@ -172,6 +172,7 @@ RealEventMonitors::addGlobalMonitor(std::uint64_t mask,
     }
     const MonitorToken token = nextToken_++;
     globals_.emplace(token, Global{mask, std::make_shared<GlobalHandler>(std::move(handler))});
+    updateWanted();
     return token;
 }
 
@@ -191,9 +192,21 @@ RealEventMonitors::addLocalMonitor(std::uint64_t mask,
 }
 
 void RealEventMonitors::removeMonitor(MonitorToken token) {
-    if (globals_.erase(token) != 0 && globals_.empty())
-        xi_.reset(); // safe inside a handler: the monitor stops draining once destroyed
+    if (globals_.erase(token) != 0) {
+        if (globals_.empty())
+            xi_.reset(); // safe inside a handler: the monitor stops draining once destroyed
+        else
+            updateWanted();
+    }
     locals_.erase(token);
+}
+
+void RealEventMonitors::updateWanted() {
+    std::uint64_t mask = 0;
+    for (const auto& [token, g] : globals_)
+        mask |= g.mask;
+    if (xi_)
+        xi_->setWanted(mask);
 }
 
 void RealEventMonitors::dispatchGlobal(const InputEvent& e) {
