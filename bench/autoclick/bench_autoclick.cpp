@@ -16,6 +16,7 @@
 #include "platform/qt/qt_screen_capture.h"
 #include "platform/qt/qt_screens.h"
 #include "platform/qt/real_event_monitors.h"
+#include "platform/qt/screen_mapping.h"
 #include "platform/qt/timerfd_scheduler.h"
 #include "platform/services.h"
 #include "platform/x11/xtest_input_synth.h"
@@ -218,7 +219,7 @@ int runClickSet(int argc, char** argv, const std::string& qpa, bool full) {
     }
 
     platform::TimerfdScheduler scheduler;
-    platform::XTestInputSynth input(x.display());
+    platform::x11::XTestInputSynth input(x.display(), &platform::logicalToRootPixels);
     QuietConsole console;
     // Bottom-left origin: the clicks' point on the 800-high screen.
     FixedScreens screens({OtherClient::kClickX, 800.0 - OtherClient::kClickY});

@@ -3,6 +3,7 @@
 #include "platform/qt/qt_screen_capture.h"
 #include "platform/qt/qt_screens.h"
 #include "platform/qt/real_event_monitors.h"
+#include "platform/qt/screen_mapping.h"
 #include "platform/x11/xtest_input_synth.h"
 #include "support/round_trips.h"
 
@@ -246,7 +247,7 @@ TEST_F(QtOnXvfbHiDpi, PointsBecomePixelsAndBack) {
     xdotool("mousemove 300 200");
     EXPECT_EQ(screens.mouseLocation(), (platform::Point{150, 300}));
 
-    platform::XTestInputSynth synth; // $DISPLAY
+    platform::x11::XTestInputSynth synth({}, &platform::logicalToRootPixels); // $DISPLAY
     ASSERT_TRUE(synth.isOpen());
     for (std::uint32_t type : {1U, 2U})
         synth.post(*synth.createMouseEvent(type, {100, 50.25}, 0));

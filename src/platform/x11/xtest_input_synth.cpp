@@ -1,6 +1,5 @@
 #include "platform/x11/xtest_input_synth.h"
 
-#include "platform/qt/screen_mapping.h"
 #include "platform/x11/key_table.h"
 
 #include <X11/Xlib.h>
@@ -9,8 +8,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
-namespace platform {
+namespace platform::x11 {
 
 namespace {
 
@@ -26,7 +26,8 @@ void XTestInputSynth::DisplayCloser::operator()(_XDisplay* d) const {
     XCloseDisplay(d);
 }
 
-XTestInputSynth::XTestInputSynth(const std::string& displayName) {
+XTestInputSynth::XTestInputSynth(const std::string& displayName, ToPixels toPixels)
+    : toPixels_(std::move(toPixels)) {
     Display* d = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (!d)
         return;
@@ -52,7 +53,7 @@ std::optional<SynthEvent> XTestInputSynth::createMouseEvent(std::uint32_t type, 
 
 std::optional<SynthEvent> XTestInputSynth::createKeyboardEvent(std::uint16_t keyCode,
                                                                bool keyDown) {
-    if (!dpy_ || x11::xKeycodeForVirtualKey(keyCode) < 0)
+    if (!dpy_ || xKeycodeForVirtualKey(keyCode) < 0)
         return std::nullopt;
     SynthEvent e;
     e.kind = SynthEvent::Kind::Keyboard;
@@ -70,7 +71,7 @@ void XTestInputSynth::post(const SynthEvent& event) {
     if (event.kind == SynthEvent::Kind::Mouse) {
         if (event.type < 1 || event.type > 7)
             return;
-        const Point px = logicalToDevice(event.point, currentScreenGeometries());
+        const Point px = toPixels_ ? toPixels_(event.point) : event.point;
         // Screen -1: coordinates on the root of the screen the pointer is on.
         XTestFakeMotionEvent(d, -1, toPixel(px.x), toPixel(px.y), CurrentTime);
         switch (event.type) {
@@ -87,7 +88,7 @@ void XTestInputSynth::post(const SynthEvent& event) {
         }
     } else {
         // Key events leave the pointer where it is.
-        const int keycode = x11::xKeycodeForVirtualKey(event.keyCode);
+        const int keycode = xKeycodeForVirtualKey(event.keyCode);
         if (keycode < 0)
             return;
         XTestFakeKeyEvent(d, static_cast<unsigned>(keycode), event.keyDown ? True : False,
@@ -97,7 +98,7 @@ void XTestInputSynth::post(const SynthEvent& event) {
 }
 
 bool XTestInputSynth::isKeyHeld(std::uint16_t keyCode) const {
-    const int keycode = x11::xKeycodeForVirtualKey(keyCode);
+    const int keycode = xKeycodeForVirtualKey(keyCode);
     if (!dpy_ || keycode < 0)
         return false;
     char keys[32] = {};
@@ -105,4 +106,4 @@ bool XTestInputSynth::isKeyHeld(std::uint16_t keyCode) const {
     return (static_cast<unsigned char>(keys[keycode / 8]) >> (keycode % 8)) & 1U;
 }
 
-} // namespace platform
+} // namespace platform::x11

@@ -2,20 +2,24 @@
 
 #include "platform/input_synth.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 struct _XDisplay; // Xlib's Display, kept out of this header
 
-namespace platform {
+namespace platform::x11 {
 
 // The real InputSynth: XTest on a connection of its own. Event points are logical points with a
-// top-left origin; posting converts them to X root pixels per screen, so HiDPI screens work.
+// top-left origin; posting converts them to X root pixels with `toPixels` (given by whoever knows
+// the screens, so HiDPI screens work; without it points are pixels).
 class XTestInputSynth : public InputSynth {
 public:
+    using ToPixels = std::function<Point(Point)>;
+
     // Connects to `displayName`, or to $DISPLAY when it is empty. Without a display (or without
     // the XTEST extension) every create gives none.
-    explicit XTestInputSynth(const std::string& displayName = {});
+    explicit XTestInputSynth(const std::string& displayName = {}, ToPixels toPixels = {});
     ~XTestInputSynth() override;
     XTestInputSynth(const XTestInputSynth&) = delete;
     XTestInputSynth& operator=(const XTestInputSynth&) = delete;
@@ -33,6 +37,7 @@ private:
         void operator()(_XDisplay* d) const;
     };
     std::unique_ptr<_XDisplay, DisplayCloser> dpy_;
+    ToPixels toPixels_;
 };
 
-} // namespace platform
+} // namespace platform::x11
