@@ -141,7 +141,8 @@ void result(const char* name, double value) {
 
 // Another client: `--flood SECONDS` posts 5,000 relative XTest motions a second on $DISPLAY.
 int runFlood(double seconds) {
-    Display* d = XOpenDisplay(nullptr);
+    const platform::x11::DisplayPtr owned(XOpenDisplay(nullptr));
+    Display* d = owned.get();
     if (!d)
         return 1;
     timespec next{};
@@ -159,14 +160,14 @@ int runFlood(double seconds) {
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
     }
     XSync(d, False);
-    XCloseDisplay(d);
     return 0;
 }
 
 // A window of another client under the point the panel clicks, so the clicks land there.
 class OtherClient {
 public:
-    explicit OtherClient(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
+    explicit OtherClient(const std::string& display) : owned_(XOpenDisplay(display.c_str())) {
+        Display* dpy_ = owned_.get();
         if (!dpy_)
             return;
         XSetWindowAttributes a{};
@@ -176,26 +177,21 @@ public:
         const Window w =
             XCreateWindow(dpy_, root, 700, 400, 580, 400, 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWBackPixel | CWOverrideRedirect, &a);
+        window_ = platform::x11::WindowHolder(dpy_, w);
         XSelectInput(dpy_, w, ButtonPressMask | ButtonReleaseMask);
         XMapWindow(dpy_, w);
         XWarpPointer(dpy_, None, root, 0, 0, 0, 0, kClickX, kClickY);
         XSync(dpy_, False);
     }
-    ~OtherClient() {
-        if (dpy_)
-            XCloseDisplay(dpy_);
-    }
-    OtherClient(const OtherClient&) = delete;
-    OtherClient& operator=(const OtherClient&) = delete;
-    bool ok() const { return dpy_ != nullptr; }
-    const void* display() const { return dpy_; }
+    bool ok() const { return owned_ != nullptr; }
 
     // X root coordinates (top-left origin) of the clicks.
     static constexpr int kClickX = 1000;
     static constexpr int kClickY = 600;
 
 private:
-    Display* dpy_;
+    platform::x11::DisplayPtr owned_;
+    platform::x11::WindowHolder window_; // destroyed before its connection closes
 };
 
 // One interleaved set on a private Xvfb with Qt on `qpa` (offscreen or xcb): xdotool at 1 ms,
@@ -436,7 +432,8 @@ int runClicks() {
 class MapWatcher {
 public:
     explicit MapWatcher(const std::string& display) {
-        dpy_ = XOpenDisplay(display.c_str());
+        owned_.reset(XOpenDisplay(display.c_str()));
+        dpy_ = owned_.get();
         if (!dpy_)
             return;
         XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
@@ -447,8 +444,6 @@ public:
         stop_ = true;
         if (thread_.joinable())
             thread_.join();
-        if (dpy_)
-            XCloseDisplay(dpy_);
     }
     bool ok() const { return dpy_ != nullptr; }
     // Starts one measurement; the pixel's present value is the "before".
@@ -509,6 +504,7 @@ private:
         }
     }
 
+    platform::x11::DisplayPtr owned_;
     Display* dpy_ = nullptr;
     std::thread thread_;
     std::atomic<bool> stop_{false};

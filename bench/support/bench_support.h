@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/screens.h"
+#include "platform/x11/resources.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,7 +39,7 @@ public:
 
 private:
     void run();
-    void* dpy_ = nullptr;
+    platform::x11::DisplayPtr dpy_;
     bool ok_ = false;
     std::atomic<bool> stop_{false};
     std::thread thread_;

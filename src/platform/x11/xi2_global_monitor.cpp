@@ -1,6 +1,7 @@
 #include "platform/x11/xi2_global_monitor.h"
 
 #include "platform/x11/key_table.h"
+#include "platform/x11/resources.h"
 
 #include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
@@ -16,11 +17,6 @@
 namespace platform::x11 {
 
 namespace {
-
-struct DisplayCloser {
-    void operator()(Display* d) const { XCloseDisplay(d); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
 // Queries about windows that may vanish at any moment must not end the process through Xlib's
 // default error handler. Only replies are read inside it, so no error can arrive late.
@@ -140,10 +136,10 @@ struct Xi2GlobalMonitor::State {
             Window rootRet = 0, parent = 0;
             Window* children = nullptr;
             unsigned n = 0;
-            if (!XQueryTree(dpy.get(), w, &rootRet, &parent, &children, &n))
+            const Status ok = XQueryTree(dpy.get(), w, &rootRet, &parent, &children, &n);
+            const XPtr<Window> owned(children);
+            if (!ok)
                 return 0;
-            if (children)
-                XFree(children);
             if (parent == root || parent == 0)
                 return w;
             w = parent;

@@ -22,10 +22,6 @@ int toPixel(double v) {
 
 } // namespace
 
-void XTestInputSynth::DisplayCloser::operator()(_XDisplay* d) const {
-    XCloseDisplay(d);
-}
-
 XTestInputSynth::XTestInputSynth(const std::string& displayName, ToPixels toPixels)
     : toPixels_(std::move(toPixels)) {
     Display* d = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "platform/input_synth.h"
+#include "platform/x11/resources.h"
 
 #include <functional>
 #include <memory>
 #include <string>
-
-struct _XDisplay; // Xlib's Display, kept out of this header
 
 namespace platform::x11 {
 
@@ -33,10 +32,7 @@ public:
     bool isKeyHeld(std::uint16_t keyCode) const override;
 
 private:
-    struct DisplayCloser {
-        void operator()(_XDisplay* d) const;
-    };
-    std::unique_ptr<_XDisplay, DisplayCloser> dpy_;
+    DisplayPtr dpy_;
     ToPixels toPixels_;
 };
 
