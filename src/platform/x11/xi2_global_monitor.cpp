@@ -1,5 +1,6 @@
 #include "platform/x11/xi2_global_monitor.h"
 
+#include "platform/x11/error_trap.h"
 #include "platform/x11/key_table.h"
 #include "platform/x11/resources.h"
 
@@ -17,20 +18,6 @@
 namespace platform::x11 {
 
 namespace {
-
-// Queries about windows that may vanish at any moment must not end the process through Xlib's
-// default error handler. Only replies are read inside it, so no error can arrive late.
-class ErrorTrap {
-public:
-    ErrorTrap() : previous_(XSetErrorHandler(&ErrorTrap::ignore)) {}
-    ~ErrorTrap() { XSetErrorHandler(previous_); }
-    ErrorTrap(const ErrorTrap&) = delete;
-    ErrorTrap& operator=(const ErrorTrap&) = delete;
-
-private:
-    static int ignore(Display*, XErrorEvent*) { return 0; }
-    XErrorHandler previous_;
-};
 
 // Raw events to event types, with the button and key state raw events leave to their reader.
 class RawTranslator {
@@ -101,6 +88,7 @@ struct Xi2GlobalMonitor::State {
     std::unique_ptr<QSocketNotifier> notifier;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     std::uint64_t wanted = ~0ULL;
+    ErrorReporter reporter{"watching global input"};
     bool motionSelected = false;
 
     // Our top-level windows, watched on this connection for pointer crossings and focus
@@ -130,8 +118,9 @@ struct Xi2GlobalMonitor::State {
         motionSelected = motion;
     }
 
+    // Windows may vanish at any moment: errors about them are expected and kept quiet.
     Window rootChildOf(Window w) const {
-        ErrorTrap trap;
+        ErrorTrap trap(dpy.get());
         for (int depth = 0; depth < 64 && w != 0; ++depth) {
             Window rootRet = 0, parent = 0;
             Window* children = nullptr;
@@ -178,7 +167,7 @@ struct Xi2GlobalMonitor::State {
         if (!added)
             return;
         // Windows may vanish at any moment; the replies below bring in any error for them.
-        ErrorTrap trap;
+        ErrorTrap trap(dpy.get());
         for (const Watched& w : watched)
             XSelectInput(dpy.get(), w.window, EnterWindowMask | LeaveWindowMask | FocusChangeMask);
         for (Watched& w : watched)
@@ -297,6 +286,7 @@ std::unique_ptr<Xi2GlobalMonitor> Xi2GlobalMonitor::open(const std::string& disp
     state->ownWindows = std::move(ownWindows);
     state->dpy = std::move(dpy);
     Display* d = state->dpy.get();
+    ErrorTrap trap(d);
     state->selectRaw(true);
     // Focus moving to and from PointerRoot shows on the root.
     XSelectInput(d, state->root, FocusChangeMask);
@@ -316,6 +306,7 @@ std::unique_ptr<Xi2GlobalMonitor> Xi2GlobalMonitor::open(const std::string& disp
     // Windows watched from the start have their crossings in order from the start.
     state->refreshWindows();
     XSync(d, False);
+    ErrorReporter("opening the global input monitor").report(d, trap);
 
     std::unique_ptr<Xi2GlobalMonitor> monitor(new Xi2GlobalMonitor(std::move(state)));
     Xi2GlobalMonitor* self = monitor.get();
@@ -357,8 +348,11 @@ void Xi2GlobalMonitor::drain() {
     constexpr int kMaxPerPass = 256;
     int handled = 0;
     bool refreshed = false;
+    // Errors of requests without replies (selections) come in with the events.
+    ErrorTrap trap(dpy);
     while (XPending(dpy) > 0) {
         if (++handled > kMaxPerPass) {
+            s.reporter.report(dpy, trap);
             QMetaObject::invokeMethod(
                 s.notifier.get(), [this] { drain(); }, Qt::QueuedConnection);
             return;
@@ -397,6 +391,7 @@ void Xi2GlobalMonitor::drain() {
         if (!*alive) // the handler destroyed us
             return;
     }
+    s.reporter.report(dpy, trap);
 }
 
 } // namespace platform::x11

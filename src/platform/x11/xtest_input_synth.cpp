@@ -62,6 +62,9 @@ void XTestInputSynth::post(const SynthEvent& event) {
     Display* d = dpy_.get();
     if (!d)
         return;
+    // A request's error comes back later: what has arrived is read after the flush, without
+    // waiting, so it shows at most one post late.
+    ErrorTrap trap(d);
     // XTest's delay arguments stay 0: a delay stalls this connection's whole request stream on
     // the server; callers pace with their own timers.
     if (event.kind == SynthEvent::Kind::Mouse) {
@@ -91,6 +94,8 @@ void XTestInputSynth::post(const SynthEvent& event) {
                           CurrentTime);
     }
     XFlush(d);
+    XEventsQueued(d, QueuedAfterReading);
+    reporter_.report(d, trap);
 }
 
 bool XTestInputSynth::isKeyHeld(std::uint16_t keyCode) const {
@@ -98,7 +103,9 @@ bool XTestInputSynth::isKeyHeld(std::uint16_t keyCode) const {
     if (!dpy_ || keycode < 0)
         return false;
     char keys[32] = {};
+    ErrorTrap trap(dpy_.get());
     XQueryKeymap(dpy_.get(), keys);
+    reporter_.report(dpy_.get(), trap);
     return (static_cast<unsigned char>(keys[keycode / 8]) >> (keycode % 8)) & 1U;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/input_synth.h"
+#include "platform/x11/error_trap.h"
 #include "platform/x11/resources.h"
 
 #include <functional>
@@ -34,6 +35,7 @@ public:
 private:
     DisplayPtr dpy_;
     ToPixels toPixels_;
+    mutable ErrorReporter reporter_{"posting input"}; // isKeyHeld reports too
 };
 
 } // namespace platform::x11
