@@ -20,8 +20,7 @@ namespace autoclick {
 
 namespace {
 
-// Left mouse up, key down, key up, flags changed.
-constexpr std::uint64_t kHotKeyMask = 0x1C04;
+constexpr std::uint64_t kHotKeyMask = platform::kHotKeyEventMask;
 
 const char* const kDelayAlert =
     "The total click time should be less than the execution time interval";

@@ -15,8 +15,7 @@ namespace recorder {
 
 namespace {
 
-// Left mouse up, key down, key up, flags changed.
-constexpr std::uint64_t kHotKeyMask = 0x1C04;
+constexpr std::uint64_t kHotKeyMask = platform::kHotKeyEventMask;
 
 void setEnabled(QWidget* w, bool enabled) {
     if (w)

@@ -118,8 +118,9 @@ TEST_F(QtOnXvfb, InputForOurWindowsIsLocalNotGlobal) {
     std::vector<InputEvent> global, local;
     ASSERT_TRUE(
         monitors.addGlobalMonitor(~0ULL, [&](const InputEvent& e) { global.push_back(e); }));
-    ASSERT_TRUE(
-        monitors.addLocalMonitor((1U << 2) | (1U << 5) | (1U << 11), [&](const InputEvent& e) {
+    ASSERT_TRUE(monitors.addLocalMonitor(
+        platform::eventMask({platform::kLeftMouseUp, platform::kMouseMoved, platform::kKeyUp}),
+        [&](const InputEvent& e) {
             local.push_back(e);
             return e;
         }));
@@ -153,9 +154,6 @@ TEST_F(QtOnXvfb, InputForOurWindowsIsLocalNotGlobal) {
     EXPECT_EQ(phase("key s click 3", 4), "global: 3 4; local: 11/1");
 }
 
-// What the hot-key monitors ask for: left button up, keys, modifiers.
-constexpr std::uint64_t kHotKeyTypes = (1U << 2) | (1U << 10) | (1U << 11) | (1U << 12);
-
 // Motion and clicks on another client's window with our window showing: telling whether an
 // event goes to us asks the server nothing per event (a few questions once, when it first
 // meets our window), and types no monitor asked for are not even looked at.
@@ -173,8 +171,8 @@ TEST_F(QtOnXvfb, GlobalMonitorAsksTheServerNothingPerEvent) {
 
     platform::RealEventMonitors monitors;
     std::vector<InputEvent> global;
-    ASSERT_TRUE(
-        monitors.addGlobalMonitor(kHotKeyTypes, [&](const InputEvent& e) { global.push_back(e); }));
+    ASSERT_TRUE(monitors.addGlobalMonitor(platform::kHotKeyEventMask,
+                                          [&](const InputEvent& e) { global.push_back(e); }));
     runLoop(100);
     const auto others = [&] { return testsupport::roundTrips() - testsupport::roundTripsOn(d); };
     const std::uint64_t before = others();

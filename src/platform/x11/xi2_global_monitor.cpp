@@ -35,16 +35,19 @@ public:
             const bool press = evtype == XI_RawButtonPress;
             if (detail == 1) {
                 left_ = press;
-                return InputEvent{press ? 1U : 2U, 0};
+                return InputEvent{press ? kLeftMouseDown : kLeftMouseUp, 0};
             }
             if (detail == 3) {
                 right_ = press;
-                return InputEvent{press ? 3U : 4U, 0};
+                return InputEvent{press ? kRightMouseDown : kRightMouseUp, 0};
             }
             return std::nullopt; // middle, wheel, back and forward
         }
         case XI_RawMotion:
-            return InputEvent{left_ ? 6U : right_ ? 7U : 5U, 0};
+            return InputEvent{left_    ? kLeftMouseDragged
+                              : right_ ? kRightMouseDragged
+                                       : kMouseMoved,
+                              0};
         case XI_RawKeyPress:
         case XI_RawKeyRelease: {
             const bool press = evtype == XI_RawKeyPress;
@@ -61,7 +64,10 @@ public:
             if (vk < 0)
                 return std::nullopt;
             const auto code = static_cast<std::uint16_t>(vk);
-            return InputEvent{isModifierVirtualKey(code) ? 12U : press ? 10U : 11U, code};
+            return InputEvent{isModifierVirtualKey(code) ? kFlagsChanged
+                              : press                    ? kKeyDown
+                                                         : kKeyUp,
+                              code};
         }
         default:
             return std::nullopt;
@@ -77,8 +83,6 @@ private:
 } // namespace
 
 struct Xi2GlobalMonitor::State {
-    static constexpr std::uint64_t kMotionTypes = (1ULL << 5) | (1ULL << 6) | (1ULL << 7);
-
     DisplayPtr dpy;
     Window root = 0;
     int opcode = 0;
@@ -193,7 +197,7 @@ struct Xi2GlobalMonitor::State {
             w->pointerIn = c.type == EnterNotify || c.detail == NotifyInferior;
     }
 
-    bool wants(std::uint32_t type) const { return type < 64 && ((wanted >> type) & 1U); }
+    bool wants(std::uint32_t type) const { return selectsEvent(wanted, type); }
 
     // The server sends a move's crossings of our windows right after the move itself: take
     // them first, so the move counts where it ends. Reads only what has already arrived.
@@ -257,7 +261,7 @@ struct Xi2GlobalMonitor::State {
         }
         if (watched.empty())
             return false;
-        if (e.type >= 1 && e.type <= 7)
+        if (!selectsEvent(kKeyboardEventMask, e.type))
             return pointerInOurs();
         if (focus == Focus::Unknown)
             focus = queryFocus();
@@ -333,7 +337,7 @@ Xi2GlobalMonitor::~Xi2GlobalMonitor() {
 void Xi2GlobalMonitor::setWanted(std::uint64_t mask) {
     State& s = *d_;
     s.wanted = mask;
-    const bool motion = (mask & State::kMotionTypes) != 0;
+    const bool motion = (mask & kMotionEventMask) != 0;
     if (motion != s.motionSelected) {
         s.selectRaw(motion);
         XFlush(s.dpy.get());
@@ -382,7 +386,7 @@ void Xi2GlobalMonitor::drain() {
         const std::optional<InputEvent> e = s.translator.translate(evtype, detail, flags);
         if (!e || !s.wants(e->type))
             continue;
-        if (e->type >= 5 && e->type <= 7)
+        if (selectsEvent(kMotionEventMask, e->type))
             s.takeCrossings();
         if (s.goesToUs(*e, refreshed))
             continue;

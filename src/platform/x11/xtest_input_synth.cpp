@@ -1,5 +1,6 @@
 #include "platform/x11/xtest_input_synth.h"
 
+#include "platform/event_types.h"
 #include "platform/x11/key_table.h"
 
 #include <X11/Xlib.h>
@@ -37,7 +38,7 @@ XTestInputSynth::~XTestInputSynth() = default;
 
 std::optional<SynthEvent> XTestInputSynth::createMouseEvent(std::uint32_t type, Point eventPoint,
                                                             std::uint32_t button) {
-    if (!dpy_ || type < 1 || type > 7)
+    if (!dpy_ || type < kLeftMouseDown || type > kRightMouseDragged)
         return std::nullopt;
     SynthEvent e;
     e.kind = SynthEvent::Kind::Mouse;
@@ -68,21 +69,21 @@ void XTestInputSynth::post(const SynthEvent& event) {
     // XTest's delay arguments stay 0: a delay stalls this connection's whole request stream on
     // the server; callers pace with their own timers.
     if (event.kind == SynthEvent::Kind::Mouse) {
-        if (event.type < 1 || event.type > 7)
+        if (event.type < kLeftMouseDown || event.type > kRightMouseDragged)
             return;
         const Point px = toPixels_ ? toPixels_(event.point) : event.point;
         // Screen -1: coordinates on the root of the screen the pointer is on.
         XTestFakeMotionEvent(d, -1, toPixel(px.x), toPixel(px.y), CurrentTime);
         switch (event.type) {
-        case 1:
-        case 2:
-            XTestFakeButtonEvent(d, 1, event.type == 1 ? True : False, CurrentTime);
+        case kLeftMouseDown:
+        case kLeftMouseUp:
+            XTestFakeButtonEvent(d, 1, event.type == kLeftMouseDown ? True : False, CurrentTime);
             break;
-        case 3:
-        case 4:
-            XTestFakeButtonEvent(d, 3, event.type == 3 ? True : False, CurrentTime);
+        case kRightMouseDown:
+        case kRightMouseUp:
+            XTestFakeButtonEvent(d, 3, event.type == kRightMouseDown ? True : False, CurrentTime);
             break;
-        default: // 5, 6, 7: the move alone; a held button makes it a drag
+        default: // moves and drags: the move alone; a held button makes it a drag
             break;
         }
     } else {
