@@ -15,6 +15,7 @@
 
 #include "app/storyboard/scenes.h"
 #include "platform/notification_center.h"
+#include "platform/qt/screen_mapping.h"
 #include "platform/qt/timerfd_scheduler.h"
 #include "platform/services.h"
 #include "platform/x11/xtest_input_synth.h"
@@ -225,7 +226,7 @@ int main(int argc, char** argv) {
     }
 
     platform::TimerfdScheduler scheduler;
-    platform::XTestInputSynth input(x.display());
+    platform::x11::XTestInputSynth input(x.display(), &platform::logicalToRootPixels);
     bench::QuietConsole console;
     bench::FixedScreens screens({100, 700});
     platform::NotificationCenter notifications;

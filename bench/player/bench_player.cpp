@@ -1,5 +1,6 @@
 // The player's click timing under Xvfb, measured by an independent XInput2 listener, beside
 // xdotool and a plain fixed-deadline XTest loop (the machine's own limit) in the same run.
+#include "platform/qt/screen_mapping.h"
 #include "platform/qt/timerfd_scheduler.h"
 #include "platform/services.h"
 #include "platform/x11/xtest_input_synth.h"
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
     }
 
     platform::TimerfdScheduler scheduler;
-    platform::XTestInputSynth input(x.display());
+    platform::x11::XTestInputSynth input(x.display(), &platform::logicalToRootPixels);
     bench::QuietConsole console;
     bench::FixedScreens screens({100, 700});
     platform::Services s;

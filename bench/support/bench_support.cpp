@@ -34,16 +34,15 @@ double percentile(std::vector<double> v, double p) {
 }
 
 XiListener::XiListener(const std::string& display) {
-    Display* d = XOpenDisplay(display.c_str());
+    platform::x11::DisplayPtr owned(XOpenDisplay(display.c_str()));
+    Display* d = owned.get();
     if (!d)
         return;
     int op = 0, ev = 0, err = 0;
     int major = 2, minor = 2;
     if (!XQueryExtension(d, "XInputExtension", &op, &ev, &err) ||
-        XIQueryVersion(d, &major, &minor) != Success) {
-        XCloseDisplay(d);
+        XIQueryVersion(d, &major, &minor) != Success)
         return;
-    }
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
     XISetMask(bits, XI_RawButtonPress);
@@ -52,7 +51,7 @@ XiListener::XiListener(const std::string& display) {
     XISetMask(bits, XI_RawKeyRelease);
     XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
     XSync(d, False);
-    dpy_ = d;
+    dpy_ = std::move(owned);
     ok_ = true;
     thread_ = std::thread([this] { run(); });
 }
@@ -61,12 +60,10 @@ XiListener::~XiListener() {
     stop_ = true;
     if (thread_.joinable())
         thread_.join();
-    if (dpy_)
-        XCloseDisplay(static_cast<Display*>(dpy_));
 }
 
 void XiListener::run() {
-    Display* d = static_cast<Display*>(dpy_);
+    Display* d = dpy_.get();
     pollfd p{ConnectionNumber(d), POLLIN, 0};
     while (!stop_) {
         if (!XPending(d)) {
@@ -101,11 +98,16 @@ IntervalStats pressStats(const std::vector<Arrival>& arrivals, int button, doubl
         if (a.type == XI_RawButtonPress && a.detail == button)
             t.push_back(a.time);
     IntervalStats s;
+    s.count = t.size();
     if (t.size() < 2)
         return s;
-    std::vector<double> err;
-    for (size_t i = 1; i < t.size(); ++i)
+    std::vector<double> err, gap;
+    for (size_t i = 1; i < t.size(); ++i) {
         err.push_back(std::fabs((t[i] - t[i - 1]) - expected) * 1e6);
+        gap.push_back((t[i] - t[i - 1]) * 1e3);
+    }
+    s.p99GapMs = percentile(gap, 99);
+    s.maxGapMs = percentile(gap, 100);
     const double span = t.back() - t.front();
     const double n = static_cast<double>(t.size() - 1);
     s.rate = n / span;

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/screens.h"
+#include "platform/x11/resources.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,7 +39,7 @@ public:
 
 private:
     void run();
-    void* dpy_ = nullptr;
+    platform::x11::DisplayPtr dpy_;
     bool ok_ = false;
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -52,6 +53,9 @@ struct IntervalStats {
     double p99ErrUs = 0;
     double maxErrUs = 0;
     double driftMsPer1000 = 0; // (actual span - expected span) per 1,000 intervals
+    double p99GapMs = 0;       // the intervals themselves
+    double maxGapMs = 0;
+    std::size_t count = 0; // presses seen
 };
 
 // Stats of the presses of X button `button` among the arrivals, against `expected` seconds.

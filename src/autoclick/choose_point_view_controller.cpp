@@ -79,13 +79,13 @@ ChoosePointViewController::handlePickEvent(const QPointer<ChoosePointViewControl
                                            const platform::InputEvent& event) {
     auto& svc = platform::services();
     const platform::Point p = svc.screens ? svc.screens->mouseLocation() : platform::Point{};
-    if (event.type == 2 || event.type == 11) {
+    if (event.type == platform::kLeftMouseUp || event.type == platform::kKeyUp) {
         setMenuBarVisible(true);
         if (self)
             self->closeWindow();
         if (svc.notifications)
             svc.notifications->post(PickPointNotificationName, p);
-    } else if (event.type == 5 && self) {
+    } else if (event.type == platform::kMouseMoved && self) {
         if (self->labelPoint)
             self->labelPoint->setText(QStringLiteral("x: ") + fixed2(p.x) +
                                       QStringLiteral(", y: ") + fixed2(p.y));

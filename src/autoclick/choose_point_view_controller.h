@@ -30,7 +30,8 @@ public:
 
     static constexpr double timeoutSeconds = 3.0;
     // Left mouse up (2), mouse moved (5), key up (11).
-    static constexpr std::uint64_t pickEventMask = 0x824;
+    static constexpr std::uint64_t pickEventMask =
+        platform::eventMask({platform::kLeftMouseUp, platform::kMouseMoved, platform::kKeyUp});
 
     void viewDidLoad() override;
     void viewWillDisappear() override;

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "platform/event_types.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 
 namespace platform {
 
-// Event types as numbered for actions: 1..7 mouse, 10 key down, 11 key up, 12 flags changed.
-// Mask bit n selects type n.
+// Event types as in event_types.h; mask bit n selects type n.
 struct InputEvent {
     std::uint32_t type = 0;
     std::uint16_t keyCode = 0; // virtual key code, for 10, 11 and 12

@@ -3,9 +3,9 @@
 namespace player {
 
 namespace {
-constexpr std::uint32_t kKeyDown = 10;
-constexpr std::uint32_t kKeyUp = 11;
-constexpr std::uint32_t kFlagsChanged = 12;
+using platform::kFlagsChanged;
+using platform::kKeyDown;
+using platform::kKeyUp;
 constexpr std::uint16_t kCommand = 55;
 constexpr std::uint16_t kOption = 58;
 constexpr std::uint16_t kS = 1;

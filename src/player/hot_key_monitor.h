@@ -3,6 +3,7 @@
 // The global monitor of the start and stop chords, held by a controller while its view is shown.
 
 #include "platform/event_monitors.h"
+#include "platform/event_types.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,7 +14,7 @@ namespace player {
 class HotKeyMonitor {
 public:
     // The chords' event kinds: left mouse up, key down, key up, flags changed.
-    static constexpr std::uint64_t eventMask = 0x1C04;
+    static constexpr std::uint64_t eventMask = platform::kHotKeyEventMask;
 
     HotKeyMonitor() = default;
     // A monitor left behind could never reach its owner again: it goes with us.

@@ -14,7 +14,7 @@ namespace {
 // does not make the following actions burst to catch up.
 constexpr double kMaxLateness = 0.05;
 
-constexpr std::uint32_t kFlagsChanged = 12;
+using platform::kFlagsChanged;
 
 std::string formatPoint(platform::Point p) {
     return "(" + MouseClickSender::formatCoordinate(p.x) + ", " +

@@ -19,9 +19,10 @@ namespace recorder {
 
 namespace {
 
-constexpr std::uint64_t kKeyboardAndMouseMask = 0x1C3E; // 1..5, 10..12
-constexpr std::uint64_t kMouseMask = 0x3E;              // 1..5
-constexpr std::uint64_t kKeyboardMask = 0x1C00;         // 10..12
+constexpr std::uint64_t kKeyboardAndMouseMask =
+    platform::kMouseEventMask | platform::kKeyboardEventMask;
+constexpr std::uint64_t kMouseMask = platform::kMouseEventMask;
+constexpr std::uint64_t kKeyboardMask = platform::kKeyboardEventMask;
 
 enum class BoxState { off, on, mixed };
 
@@ -42,7 +43,7 @@ BoxState boxState(const QCheckBox* box) {
 constexpr std::uint32_t kFlagsChanged = 12;
 
 bool isKeyEventType(std::uint32_t type) {
-    return type >= 10 && type <= 12;
+    return platform::selectsEvent(platform::kKeyboardEventMask, type);
 }
 
 void setEnabled(QWidget* w, bool enabled) {

@@ -374,7 +374,7 @@ TEST_F(RunTest, ButtonStartClicksAtOnceEvenWithTheKeysHeld) {
 
 TEST_F(RunTest, HotKeyMonitorLivesWhileTheViewIsShown) {
     EXPECT_EQ(p.monitors.globalCount(), 1u);
-    EXPECT_EQ(p.monitors.lastGlobalMask, 0x1C04u);
+    EXPECT_EQ(p.monitors.lastGlobalMask, platform::kHotKeyEventMask);
     ASSERT_TRUE(panel->observer);
     const auto first = *panel->observer;
     panel->view()->hide();

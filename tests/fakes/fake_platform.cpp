@@ -117,19 +117,19 @@ std::string FakeInput::describe(const platform::SynthEvent& e) {
     }
     std::string name;
     switch (e.type) {
-    case 1:
-    case 3:
+    case platform::kLeftMouseDown:
+    case platform::kRightMouseDown:
         name = "down";
         break;
-    case 2:
-    case 4:
+    case platform::kLeftMouseUp:
+    case platform::kRightMouseUp:
         name = "up";
         break;
-    case 5:
+    case platform::kMouseMoved:
         name = "move";
         break;
-    case 6:
-    case 7:
+    case platform::kLeftMouseDragged:
+    case platform::kRightMouseDragged:
         name = "drag";
         break;
     default:
@@ -140,7 +140,7 @@ std::string FakeInput::describe(const platform::SynthEvent& e) {
         std::snprintf(btn, sizeof btn, "%s", e.button == 0 ? "L" : "R");
     else
         std::snprintf(btn, sizeof btn, "B%u", unsigned(e.button));
-    if (e.type == 5)
+    if (e.type == platform::kMouseMoved)
         std::snprintf(buf, sizeof buf, "%s @(%g,%g)", name.c_str(), e.point.x, e.point.y);
     else
         std::snprintf(buf, sizeof buf, "%s %s @(%g,%g)", name.c_str(), btn, e.point.x, e.point.y);
@@ -189,7 +189,7 @@ void FakeMonitors::removeMonitor(platform::MonitorToken token) {
 void FakeMonitors::deliver(const platform::InputEvent& e) {
     const auto snapshot = mons_;
     for (const auto& [token, m] : snapshot) {
-        if (m.global && e.type < 64 && (m.mask >> e.type) & 1u && mons_.count(token))
+        if (m.global && platform::selectsEvent(m.mask, e.type) && mons_.count(token))
             m.g(e);
     }
 }

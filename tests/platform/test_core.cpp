@@ -46,4 +46,22 @@ TEST(NotificationCenter, DeliversSynchronouslyAndForgetsDeadObservers) {
     EXPECT_EQ(got, 2);
 }
 
+// The one place the numbers are written out: the action numbering files and monitors share.
+TEST(EventTypes, NamesAndMasksAreTheActionNumbers) {
+    using namespace platform;
+    const std::uint32_t types[] = {
+        kLeftMouseDown,    kLeftMouseUp,       kRightMouseDown, kRightMouseUp, kMouseMoved,
+        kLeftMouseDragged, kRightMouseDragged, kKeyDown,        kKeyUp,        kFlagsChanged};
+    EXPECT_EQ(std::vector<std::uint32_t>(std::begin(types), std::end(types)),
+              (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 10, 11, 12}));
+    EXPECT_EQ(kMouseEventMask, 0x3EU);
+    EXPECT_EQ(kMotionEventMask, 0xE0U);
+    EXPECT_EQ(kKeyboardEventMask, 0x1C00U);
+    EXPECT_EQ(kHotKeyEventMask, 0x1C04U);
+    EXPECT_TRUE(selectsEvent(kHotKeyEventMask, kLeftMouseUp));
+    EXPECT_FALSE(selectsEvent(kHotKeyEventMask, kLeftMouseDown));
+    EXPECT_FALSE(selectsEvent(~0ULL, 64)); // no bit for it
+    EXPECT_EQ(eventMask({64, 100}), 0U);
+}
+
 } // namespace

@@ -11,6 +11,9 @@ namespace {
 
 using platform::InputEvent;
 
+constexpr std::uint64_t kUpMovedKeyUp =
+    platform::eventMask({platform::kLeftMouseUp, platform::kMouseMoved, platform::kKeyUp});
+
 // Takes the events it is shown and ignores them, so they travel on to the parent too.
 class Probe : public QWidget {
 public:
@@ -51,11 +54,10 @@ struct LocalMonitorTest : ::testing::Test {
 
 TEST_F(LocalMonitorTest, EachEventReachesTheHandlerOnceAndGoesOn) {
     std::vector<InputEvent> got;
-    const auto token =
-        monitors.addLocalMonitor((1U << 2) | (1U << 5) | (1U << 11), [&](const InputEvent& e) {
-            got.push_back(e);
-            return e;
-        });
+    const auto token = monitors.addLocalMonitor(kUpMovedKeyUp, [&](const InputEvent& e) {
+        got.push_back(e);
+        return e;
+    });
     ASSERT_TRUE(token);
 
     // Through the window as the system delivers it (window, child, then the parent it
@@ -103,16 +105,18 @@ TEST_F(LocalMonitorTest, ModifierChangesTellTheirDirection) {
 
 TEST_F(LocalMonitorTest, MasksSelectAndRemovedMonitorsStop) {
     std::vector<InputEvent> keys, clicks;
-    const auto keyToken = monitors.addLocalMonitor(1U << 11, [&](const InputEvent& e) {
-        keys.push_back(e);
-        return e;
-    });
+    const auto keyToken =
+        monitors.addLocalMonitor(platform::eventMask({platform::kKeyUp}), [&](const InputEvent& e) {
+            keys.push_back(e);
+            return e;
+        });
     std::optional<platform::MonitorToken> clickToken;
-    clickToken = monitors.addLocalMonitor(1U << 2, [&](const InputEvent& e) {
-        clicks.push_back(e);
-        monitors.removeMonitor(*clickToken); // from inside its own handler
-        return e;
-    });
+    clickToken = monitors.addLocalMonitor(
+        platform::eventMask({platform::kLeftMouseUp}), [&](const InputEvent& e) {
+            clicks.push_back(e);
+            monitors.removeMonitor(*clickToken); // from inside its own handler
+            return e;
+        });
     ASSERT_TRUE(keyToken && clickToken);
     QTest::mouseClick(top.windowHandle(), Qt::LeftButton, {}, QPoint(60, 60));
     QTest::mouseClick(top.windowHandle(), Qt::LeftButton, {}, QPoint(61, 60));

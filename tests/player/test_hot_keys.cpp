@@ -121,7 +121,7 @@ TEST(HotKeyMonitor, HoldsAtMostOneMonitorUntilRemovedOrGone) {
         player::HotKeyMonitor monitor;
         first = monitor.install([&](bool stop) { calls += stop ? "T" : "F"; });
         ASSERT_TRUE(first);
-        EXPECT_EQ(p.monitors.lastGlobalMask, 0x1C04u);
+        EXPECT_EQ(p.monitors.lastGlobalMask, platform::kHotKeyEventMask);
         for (const auto& e : {flags(55), flags(58), down(35)})
             p.monitors.deliver(e);
         EXPECT_EQ(calls, "T");

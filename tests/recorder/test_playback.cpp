@@ -267,7 +267,7 @@ TEST_F(PlaybackTest, TheStepperWritesAPointWhateverTheLocale) {
 TEST_F(PlaybackTest, ChordsStartOnlyWhileIdleAndStop) {
     open();
     EXPECT_EQ(p.monitors.globalCount(), 1u);
-    EXPECT_EQ(p.monitors.lastGlobalMask, 0x1C04u);
+    EXPECT_EQ(p.monitors.lastGlobalMask, platform::kHotKeyEventMask);
 
     chord(35); // P while idle: nothing to see
     expectIdle(true);

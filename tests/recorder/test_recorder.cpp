@@ -164,11 +164,16 @@ TEST(Recorder, MaskFollowsTheBoxes) {
         Qt::CheckState keyboard, mouse;
         std::optional<std::uint64_t> mask;
     };
+    using platform::kKeyboardEventMask, platform::kMouseEventMask;
     const Case cases[] = {
-        {on, on, 0x1C3E},           {off, on, 0x3E},
-        {on, off, 0x1C00},          {off, off, std::nullopt},
-        {mixed, on, std::nullopt},  {on, mixed, std::nullopt},
-        {mixed, off, std::nullopt}, {mixed, mixed, std::nullopt},
+        {on, on, kKeyboardEventMask | kMouseEventMask},
+        {off, on, kMouseEventMask},
+        {on, off, kKeyboardEventMask},
+        {off, off, std::nullopt},
+        {mixed, on, std::nullopt},
+        {on, mixed, std::nullopt},
+        {mixed, off, std::nullopt},
+        {mixed, mixed, std::nullopt},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.keyboard << "/" << k.mouse);
@@ -188,7 +193,9 @@ TEST(Recorder, MaskFollowsTheBoxes) {
         // Every kind of event arrives; only the chosen ones are recorded.
         for (std::uint32_t type : {1u, 2u, 5u, 10u, 11u, 12u})
             r.p.monitors.deliver(type, 0);
-        const std::size_t expected = !k.mask ? 0 : *k.mask == 0x1C3E ? 6 : 3;
+        const std::size_t expected = !k.mask                                             ? 0
+                                     : *k.mask == (kKeyboardEventMask | kMouseEventMask) ? 6
+                                                                                         : 3;
         EXPECT_EQ(r.c.dataArray.size(), expected);
 
         r.press();

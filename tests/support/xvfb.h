@@ -21,6 +21,7 @@ public:
     bool ok() const { return pid_ > 0 && !display_.empty(); }
     const std::string& display() const { return display_; } // ":N"
     const std::string& authFile() const { return authFile_; }
+    pid_t pid() const { return pid_; }
     // Sets DISPLAY and XAUTHORITY of this process to this server.
     void exportEnvironment() const;
 

@@ -136,10 +136,13 @@ TEST_F(GlobalMonitorTest, KeyEventsTellWhetherTheKeyWentDown) {
 
 TEST_F(GlobalMonitorTest, MasksSelectPerMonitorAndRemovalWorksInsideAHandler) {
     std::vector<InputEvent> keys, clicks;
-    const auto keyToken = monitors.addGlobalMonitor(
-        (1U << 10) | (1U << 11), [&](const InputEvent& e) { keys.push_back(e); });
+    const auto keyToken =
+        monitors.addGlobalMonitor(platform::eventMask({platform::kKeyDown, platform::kKeyUp}),
+                                  [&](const InputEvent& e) { keys.push_back(e); });
     const auto clickToken = monitors.addGlobalMonitor(
-        (1U << 1) | (1U << 2) | (1U << 12), [&](const InputEvent& e) { clicks.push_back(e); });
+        platform::eventMask(
+            {platform::kLeftMouseDown, platform::kLeftMouseUp, platform::kFlagsChanged}),
+        [&](const InputEvent& e) { clicks.push_back(e); });
     ASSERT_TRUE(keyToken && clickToken);
     xdotool("key shift+a click 1");
     EXPECT_EQ(describe(collect(clicks, 7, 4)), "12/56 12/56 1 2");

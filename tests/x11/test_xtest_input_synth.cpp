@@ -10,7 +10,7 @@
 namespace {
 
 using platform::SynthEvent;
-using platform::XTestInputSynth;
+using platform::x11::XTestInputSynth;
 using testsupport::XiObserver;
 
 // Qt runs offscreen here (one 800x800 screen at ratio 1), so event points are root pixels.

@@ -5,6 +5,8 @@
 // "key down 38", "key up 38"). Raw motion from XTest carries the absolute root position; a move to
 // the position last reported is left out.
 
+#include "platform/x11/resources.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
@@ -19,14 +21,15 @@ namespace testsupport {
 class XiObserver {
 public:
     explicit XiObserver(const std::string& display) {
-        dpy_ = XOpenDisplay(display.c_str());
+        owned_.reset(XOpenDisplay(display.c_str()));
+        dpy_ = owned_.get();
         if (!dpy_)
             return;
         int event = 0, error = 0;
         int major = 2, minor = 2;
         if (!XQueryExtension(dpy_, "XInputExtension", &opcode_, &event, &error) ||
             XIQueryVersion(dpy_, &major, &minor) != Success) {
-            XCloseDisplay(dpy_);
+            owned_.reset();
             dpy_ = nullptr;
             return;
         }
@@ -39,10 +42,6 @@ public:
         XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
         XISelectEvents(dpy_, DefaultRootWindow(dpy_), &mask, 1);
         XSync(dpy_, False);
-    }
-    ~XiObserver() {
-        if (dpy_)
-            XCloseDisplay(dpy_);
     }
     XiObserver(const XiObserver&) = delete;
     XiObserver& operator=(const XiObserver&) = delete;
@@ -149,6 +148,7 @@ private:
         }
     }
 
+    platform::x11::DisplayPtr owned_;
     Display* dpy_ = nullptr;
     int opcode_ = 0;
     std::vector<std::string> seen_;

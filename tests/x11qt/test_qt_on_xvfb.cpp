@@ -3,7 +3,9 @@
 #include "platform/qt/qt_screen_capture.h"
 #include "platform/qt/qt_screens.h"
 #include "platform/qt/real_event_monitors.h"
+#include "platform/qt/screen_mapping.h"
 #include "platform/x11/xtest_input_synth.h"
+#include "support/round_trips.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -19,6 +21,7 @@
 
 // Xlib last: its macros (None, Bool, Status) clash with Qt and GoogleTest.
 #include "x11/xi_observer.h"
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -115,8 +118,9 @@ TEST_F(QtOnXvfb, InputForOurWindowsIsLocalNotGlobal) {
     std::vector<InputEvent> global, local;
     ASSERT_TRUE(
         monitors.addGlobalMonitor(~0ULL, [&](const InputEvent& e) { global.push_back(e); }));
-    ASSERT_TRUE(
-        monitors.addLocalMonitor((1U << 2) | (1U << 5) | (1U << 11), [&](const InputEvent& e) {
+    ASSERT_TRUE(monitors.addLocalMonitor(
+        platform::eventMask({platform::kLeftMouseUp, platform::kMouseMoved, platform::kKeyUp}),
+        [&](const InputEvent& e) {
             local.push_back(e);
             return e;
         }));
@@ -150,6 +154,81 @@ TEST_F(QtOnXvfb, InputForOurWindowsIsLocalNotGlobal) {
     EXPECT_EQ(phase("key s click 3", 4), "global: 3 4; local: 11/1");
 }
 
+// Motion and clicks on another client's window with our window showing: telling whether an
+// event goes to us asks the server nothing per event (a few questions once, when it first
+// meets our window), and types no monitor asked for are not even looked at.
+TEST_F(QtOnXvfb, GlobalMonitorAsksTheServerNothingPerEvent) {
+    QWidget top;
+    top.setGeometry(0, 0, 400, 300);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    Display* d = observer->display();
+    paintedWindow(d, 600, 400, 300, 200, 0x0000ff);
+    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XTestFakeMotionEvent(d, -1, 700, 500, 0);
+    XSync(d, False);
+    observer->take(1);
+
+    platform::RealEventMonitors monitors;
+    std::vector<InputEvent> global;
+    ASSERT_TRUE(monitors.addGlobalMonitor(platform::kHotKeyEventMask,
+                                          [&](const InputEvent& e) { global.push_back(e); }));
+    runLoop(100);
+    const auto others = [&] { return testsupport::roundTrips() - testsupport::roundTripsOn(d); };
+    const std::uint64_t before = others();
+    for (int i = 0; i < 50; ++i) {
+        XTestFakeRelativeMotionEvent(d, i % 2 ? 1 : -1, 0, 0);
+        XTestFakeButtonEvent(d, 1, True, 0);
+        XTestFakeButtonEvent(d, 1, False, 0);
+        XTestFakeKeyEvent(d, 39, True, 0); // s
+        XTestFakeKeyEvent(d, 39, False, 0);
+        XSync(d, False);
+        runLoop(2);
+    }
+    EXPECT_EQ(observer->take(250).size(), 250U);
+    runLoop(300);
+    std::string expected;
+    for (int i = 0; i < 50; ++i)
+        expected += std::string(i ? " " : "") + "2 10/1 11/1";
+    EXPECT_EQ(describe(global), expected);
+    EXPECT_LE(others() - before, 4U);
+}
+
+// Crossings of our window come in order with the raw events, so a burst that goes in and out
+// before the loop looks is split where the pointer was: the move out and the click outside are
+// global; the move in, the click inside and the keys typed there are not.
+TEST_F(QtOnXvfb, GlobalMonitorSplitsABurstAtOurWindowsEdge) {
+    QWidget top;
+    top.setGeometry(0, 0, 400, 300);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    Display* d = observer->display();
+    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XTestFakeMotionEvent(d, -1, 900, 600, 0);
+    XSync(d, False);
+    observer->take(1);
+
+    platform::RealEventMonitors monitors;
+    std::vector<InputEvent> global;
+    ASSERT_TRUE(
+        monitors.addGlobalMonitor(~0ULL, [&](const InputEvent& e) { global.push_back(e); }));
+    runLoop(100);
+    XTestFakeMotionEvent(d, -1, 100, 100, 0);
+    XTestFakeButtonEvent(d, 3, True, 0);
+    XTestFakeButtonEvent(d, 3, False, 0);
+    XTestFakeKeyEvent(d, 39, True, 0);
+    XTestFakeKeyEvent(d, 39, False, 0);
+    XTestFakeMotionEvent(d, -1, 900, 600, 0);
+    XTestFakeButtonEvent(d, 3, True, 0);
+    XTestFakeButtonEvent(d, 3, False, 0);
+    XTestFakeKeyEvent(d, 40, True, 0); // d
+    XTestFakeKeyEvent(d, 40, False, 0);
+    XSync(d, False);
+    EXPECT_EQ(observer->take(10).size(), 10U);
+    runLoop(300);
+    EXPECT_EQ(describe(global), "5 3 4 10/2 11/2");
+}
+
 // Qt scales by 2: points are half the X pixels.
 struct QtOnXvfbHiDpi : QtOnXvfb {
     void SetUp() override {
@@ -166,7 +245,7 @@ TEST_F(QtOnXvfbHiDpi, PointsBecomePixelsAndBack) {
     xdotool("mousemove 300 200");
     EXPECT_EQ(screens.mouseLocation(), (platform::Point{150, 300}));
 
-    platform::XTestInputSynth synth; // $DISPLAY
+    platform::x11::XTestInputSynth synth({}, &platform::logicalToRootPixels); // $DISPLAY
     ASSERT_TRUE(synth.isOpen());
     for (std::uint32_t type : {1U, 2U})
         synth.post(*synth.createMouseEvent(type, {100, 50.25}, 0));

@@ -34,10 +34,6 @@ bool isModifierKey(int key) {
     }
 }
 
-bool selects(std::uint64_t mask, std::uint32_t type) {
-    return type < 64 && (mask >> type) & 1U;
-}
-
 // Our top-level windows as X windows. Only on xcb are Qt's windows X windows (under offscreen we
 // have none); windows without a platform window are skipped rather than created by winId().
 std::vector<unsigned long> ownXWindows() {
@@ -68,7 +64,7 @@ public:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove: {
             const auto* m = static_cast<QMouseEvent*>(event);
-            std::uint32_t type = 2;
+            std::uint32_t type = kLeftMouseUp;
             if (event->type() == QEvent::MouseButtonRelease) {
                 if (m->button() != Qt::LeftButton)
                     return false;
@@ -76,11 +72,11 @@ public:
                 // A move with a button held is a drag, not a mouse-moved event.
                 const Qt::MouseButtons held = m->buttons();
                 if (held == Qt::NoButton)
-                    type = 5;
+                    type = kMouseMoved;
                 else if (held & Qt::LeftButton)
-                    type = 6;
+                    type = kLeftMouseDragged;
                 else if (held & Qt::RightButton)
-                    type = 7;
+                    type = kRightMouseDragged;
                 else
                     return false;
             }
@@ -109,7 +105,7 @@ public:
             key.timestamp = k->timestamp();
             key.detail = k->key();
             key.x = k->nativeScanCode();
-            e = InputEvent{modifier ? 12U : 11U, static_cast<std::uint16_t>(vk),
+            e = InputEvent{modifier ? kFlagsChanged : kKeyUp, static_cast<std::uint16_t>(vk),
                            event->type() == QEvent::KeyPress};
             break;
         }
@@ -173,6 +169,7 @@ RealEventMonitors::addGlobalMonitor(std::uint64_t mask,
     }
     const MonitorToken token = nextToken_++;
     globals_.emplace(token, Global{mask, std::make_shared<GlobalHandler>(std::move(handler))});
+    updateWanted();
     return token;
 }
 
@@ -192,16 +189,28 @@ RealEventMonitors::addLocalMonitor(std::uint64_t mask,
 }
 
 void RealEventMonitors::removeMonitor(MonitorToken token) {
-    if (globals_.erase(token) != 0 && globals_.empty())
-        xi_.reset(); // safe inside a handler: the monitor stops draining once destroyed
+    if (globals_.erase(token) != 0) {
+        if (globals_.empty())
+            xi_.reset(); // safe inside a handler: the monitor stops draining once destroyed
+        else
+            updateWanted();
+    }
     locals_.erase(token);
+}
+
+void RealEventMonitors::updateWanted() {
+    std::uint64_t mask = 0;
+    for (const auto& [token, g] : globals_)
+        mask |= g.mask;
+    if (xi_)
+        xi_->setWanted(mask);
 }
 
 void RealEventMonitors::dispatchGlobal(const InputEvent& e) {
     // Handlers may add and remove monitors, this one included, and may destroy the connection.
     std::vector<std::shared_ptr<GlobalHandler>> targets;
     for (const auto& [token, g] : globals_)
-        if (selects(g.mask, e.type))
+        if (selectsEvent(g.mask, e.type))
             targets.push_back(g.handler);
     for (const auto& h : targets) {
         const bool stillInstalled =
@@ -215,7 +224,7 @@ void RealEventMonitors::dispatchGlobal(const InputEvent& e) {
 void RealEventMonitors::dispatchLocal(const InputEvent& e) {
     std::vector<std::shared_ptr<LocalHandler>> targets;
     for (const auto& [token, l] : locals_)
-        if (selects(l.mask, e.type))
+        if (selectsEvent(l.mask, e.type))
             targets.push_back(l.handler);
     for (const auto& h : targets) {
         const bool stillInstalled = std::any_of(

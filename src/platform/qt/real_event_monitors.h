@@ -45,6 +45,8 @@ private:
         std::shared_ptr<LocalHandler> handler;
     };
 
+    // Tells the connection which types any global monitor wants, so the rest costs nothing.
+    void updateWanted();
     void dispatchGlobal(const InputEvent& e);
     void dispatchLocal(const InputEvent& e);
 

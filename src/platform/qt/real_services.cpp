@@ -7,6 +7,7 @@
 #include "platform/qt/qt_screen_capture.h"
 #include "platform/qt/qt_screens.h"
 #include "platform/qt/real_event_monitors.h"
+#include "platform/qt/screen_mapping.h"
 #include "platform/qt/sqlite_stores.h"
 #include "platform/qt/std_console.h"
 #include "platform/qt/timerfd_scheduler.h"
@@ -22,7 +23,7 @@ struct RealServices::Impl {
     SqliteStores stores;
     Application app;
     TimerfdScheduler scheduler;
-    XTestInputSynth input;
+    x11::XTestInputSynth input{std::string{}, &logicalToRootPixels};
     QtScreens screens;
     RealEventMonitors monitors;
     QtScreenCapture capture;

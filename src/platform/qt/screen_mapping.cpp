@@ -27,6 +27,10 @@ std::vector<ScreenGeometry> currentScreenGeometries() {
     return out;
 }
 
+Point logicalToRootPixels(Point p) {
+    return logicalToDevice(p, currentScreenGeometries());
+}
+
 Point logicalToDevice(Point p, const std::vector<ScreenGeometry>& screens) {
     if (screens.empty())
         return p;

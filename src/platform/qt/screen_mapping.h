@@ -21,5 +21,7 @@ std::vector<ScreenGeometry> currentScreenGeometries();
 // nearest one for a point off every screen, the primary on a tie) scales the offset from its
 // top-left. Without screens the point is taken as pixels.
 Point logicalToDevice(Point p, const std::vector<ScreenGeometry>& screens);
+// The same with the application's screens as they are now.
+Point logicalToRootPixels(Point p);
 
 } // namespace platform

@@ -27,18 +27,16 @@ std::int64_t secondsToNs(double seconds) {
 } // namespace
 
 TimerfdScheduler::TimerfdScheduler() {
-    fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (fd_ < 0)
+    fd_.reset(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
+    if (!fd_.valid())
         return;
-    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+    notifier_ = std::make_unique<QSocketNotifier>(fd_.get(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                      [this] { onReadable(); });
 }
 
 TimerfdScheduler::~TimerfdScheduler() {
-    notifier_.reset();
-    if (fd_ >= 0)
-        close(fd_);
+    notifier_.reset(); // before the descriptor it watches closes
 }
 
 void TimerfdScheduler::cancelAll() {
@@ -120,7 +118,7 @@ void TimerfdScheduler::onReadable() {
     // Read before anything re-arms the fd: an expired, unread timerfd stays readable, and a read
     // after re-arming fails with EAGAIN.
     std::uint64_t expirations = 0;
-    [[maybe_unused]] const ssize_t r = read(fd_, &expirations, sizeof expirations);
+    [[maybe_unused]] const ssize_t r = read(fd_.get(), &expirations, sizeof expirations);
     armedAt_ = 0;
 
     // Take what is due at this wake; what the callbacks schedule for now or earlier waits for the
@@ -165,7 +163,7 @@ void TimerfdScheduler::onReadable() {
 void TimerfdScheduler::rearm() {
     while (!heap_.empty() && !isLive(heap_.top()))
         heap_.pop();
-    if (fd_ < 0)
+    if (!fd_.valid())
         return;
     const std::int64_t due = heap_.empty() ? 0 : std::max(heap_.top().due, std::int64_t{1});
     if (due == armedAt_)
@@ -175,7 +173,7 @@ void TimerfdScheduler::rearm() {
     itimerspec spec{};
     spec.it_value.tv_sec = static_cast<time_t>(due / kNsPerSecond);
     spec.it_value.tv_nsec = static_cast<long>(due % kNsPerSecond);
-    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+    timerfd_settime(fd_.get(), TFD_TIMER_ABSTIME, &spec, nullptr);
     armedAt_ = due;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/scheduler.h"
+#include "platform/x11/resources.h"
 
 #include <cstdint>
 #include <deque>
@@ -25,7 +26,7 @@ public:
     TimerfdScheduler& operator=(const TimerfdScheduler&) = delete;
 
     // False when the timerfd could not be made; nothing then ever fires.
-    bool isValid() const { return fd_ >= 0; }
+    bool isValid() const { return fd_.valid(); }
 
     double now() const override;
     Id after(double seconds, std::function<void()> fn) override;
@@ -67,7 +68,7 @@ private:
     void rearm();
     void compactIfNeeded();
 
-    int fd_ = -1;
+    x11::UniqueFd fd_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::unordered_map<Id, Entry> entries_;
     std::priority_queue<HeapItem> heap_;

@@ -1,6 +1,6 @@
 #include "platform/x11/xtest_input_synth.h"
 
-#include "platform/qt/screen_mapping.h"
+#include "platform/event_types.h"
 #include "platform/x11/key_table.h"
 
 #include <X11/Xlib.h>
@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
-namespace platform {
+namespace platform::x11 {
 
 namespace {
 
@@ -22,11 +23,8 @@ int toPixel(double v) {
 
 } // namespace
 
-void XTestInputSynth::DisplayCloser::operator()(_XDisplay* d) const {
-    XCloseDisplay(d);
-}
-
-XTestInputSynth::XTestInputSynth(const std::string& displayName) {
+XTestInputSynth::XTestInputSynth(const std::string& displayName, ToPixels toPixels)
+    : toPixels_(std::move(toPixels)) {
     Display* d = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (!d)
         return;
@@ -40,7 +38,7 @@ XTestInputSynth::~XTestInputSynth() = default;
 
 std::optional<SynthEvent> XTestInputSynth::createMouseEvent(std::uint32_t type, Point eventPoint,
                                                             std::uint32_t button) {
-    if (!dpy_ || type < 1 || type > 7)
+    if (!dpy_ || type < kLeftMouseDown || type > kRightMouseDragged)
         return std::nullopt;
     SynthEvent e;
     e.kind = SynthEvent::Kind::Mouse;
@@ -52,7 +50,7 @@ std::optional<SynthEvent> XTestInputSynth::createMouseEvent(std::uint32_t type, 
 
 std::optional<SynthEvent> XTestInputSynth::createKeyboardEvent(std::uint16_t keyCode,
                                                                bool keyDown) {
-    if (!dpy_ || x11::xKeycodeForVirtualKey(keyCode) < 0)
+    if (!dpy_ || xKeycodeForVirtualKey(keyCode) < 0)
         return std::nullopt;
     SynthEvent e;
     e.kind = SynthEvent::Kind::Keyboard;
@@ -65,44 +63,51 @@ void XTestInputSynth::post(const SynthEvent& event) {
     Display* d = dpy_.get();
     if (!d)
         return;
+    // A request's error comes back later: what has arrived is read after the flush, without
+    // waiting, so it shows at most one post late.
+    ErrorTrap trap(d);
     // XTest's delay arguments stay 0: a delay stalls this connection's whole request stream on
     // the server; callers pace with their own timers.
     if (event.kind == SynthEvent::Kind::Mouse) {
-        if (event.type < 1 || event.type > 7)
+        if (event.type < kLeftMouseDown || event.type > kRightMouseDragged)
             return;
-        const Point px = logicalToDevice(event.point, currentScreenGeometries());
+        const Point px = toPixels_ ? toPixels_(event.point) : event.point;
         // Screen -1: coordinates on the root of the screen the pointer is on.
         XTestFakeMotionEvent(d, -1, toPixel(px.x), toPixel(px.y), CurrentTime);
         switch (event.type) {
-        case 1:
-        case 2:
-            XTestFakeButtonEvent(d, 1, event.type == 1 ? True : False, CurrentTime);
+        case kLeftMouseDown:
+        case kLeftMouseUp:
+            XTestFakeButtonEvent(d, 1, event.type == kLeftMouseDown ? True : False, CurrentTime);
             break;
-        case 3:
-        case 4:
-            XTestFakeButtonEvent(d, 3, event.type == 3 ? True : False, CurrentTime);
+        case kRightMouseDown:
+        case kRightMouseUp:
+            XTestFakeButtonEvent(d, 3, event.type == kRightMouseDown ? True : False, CurrentTime);
             break;
-        default: // 5, 6, 7: the move alone; a held button makes it a drag
+        default: // moves and drags: the move alone; a held button makes it a drag
             break;
         }
     } else {
         // Key events leave the pointer where it is.
-        const int keycode = x11::xKeycodeForVirtualKey(event.keyCode);
+        const int keycode = xKeycodeForVirtualKey(event.keyCode);
         if (keycode < 0)
             return;
         XTestFakeKeyEvent(d, static_cast<unsigned>(keycode), event.keyDown ? True : False,
                           CurrentTime);
     }
     XFlush(d);
+    XEventsQueued(d, QueuedAfterReading);
+    reporter_.report(d, trap);
 }
 
 bool XTestInputSynth::isKeyHeld(std::uint16_t keyCode) const {
-    const int keycode = x11::xKeycodeForVirtualKey(keyCode);
+    const int keycode = xKeycodeForVirtualKey(keyCode);
     if (!dpy_ || keycode < 0)
         return false;
     char keys[32] = {};
+    ErrorTrap trap(dpy_.get());
     XQueryKeymap(dpy_.get(), keys);
+    reporter_.report(dpy_.get(), trap);
     return (static_cast<unsigned char>(keys[keycode / 8]) >> (keycode % 8)) & 1U;
 }
 
-} // namespace platform
+} // namespace platform::x11

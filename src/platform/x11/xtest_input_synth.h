@@ -1,21 +1,25 @@
 #pragma once
 
 #include "platform/input_synth.h"
+#include "platform/x11/error_trap.h"
+#include "platform/x11/resources.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
-struct _XDisplay; // Xlib's Display, kept out of this header
-
-namespace platform {
+namespace platform::x11 {
 
 // The real InputSynth: XTest on a connection of its own. Event points are logical points with a
-// top-left origin; posting converts them to X root pixels per screen, so HiDPI screens work.
+// top-left origin; posting converts them to X root pixels with `toPixels` (given by whoever knows
+// the screens, so HiDPI screens work; without it points are pixels).
 class XTestInputSynth : public InputSynth {
 public:
+    using ToPixels = std::function<Point(Point)>;
+
     // Connects to `displayName`, or to $DISPLAY when it is empty. Without a display (or without
     // the XTEST extension) every create gives none.
-    explicit XTestInputSynth(const std::string& displayName = {});
+    explicit XTestInputSynth(const std::string& displayName = {}, ToPixels toPixels = {});
     ~XTestInputSynth() override;
     XTestInputSynth(const XTestInputSynth&) = delete;
     XTestInputSynth& operator=(const XTestInputSynth&) = delete;
@@ -29,10 +33,9 @@ public:
     bool isKeyHeld(std::uint16_t keyCode) const override;
 
 private:
-    struct DisplayCloser {
-        void operator()(_XDisplay* d) const;
-    };
-    std::unique_ptr<_XDisplay, DisplayCloser> dpy_;
+    DisplayPtr dpy_;
+    ToPixels toPixels_;
+    mutable ErrorReporter reporter_{"posting input"}; // isKeyHeld reports too
 };
 
-} // namespace platform
+} // namespace platform::x11

@@ -1,0 +1,40 @@
+#include "platform/x11/resources.h"
+
+#include <X11/Xlib.h>
+
+#include <unistd.h>
+
+namespace platform::x11 {
+
+void DisplayCloser::operator()(_XDisplay* d) const {
+    if (d)
+        XCloseDisplay(d);
+}
+
+void XFreeDeleter::operator()(void* p) const {
+    if (p)
+        XFree(p);
+}
+
+WindowHolder& WindowHolder::operator=(WindowHolder&& other) noexcept {
+    if (this != &other) {
+        reset();
+        dpy_ = other.dpy_;
+        window_ = other.release();
+    }
+    return *this;
+}
+
+void WindowHolder::reset() {
+    if (dpy_ && window_ != 0)
+        XDestroyWindow(dpy_, window_);
+    window_ = 0;
+}
+
+void UniqueFd::reset(int fd) {
+    if (fd_ >= 0 && fd_ != fd)
+        ::close(fd_);
+    fd_ = fd;
+}
+
+} // namespace platform::x11
