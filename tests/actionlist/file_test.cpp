@@ -151,6 +151,7 @@ TEST(ActionListFile, SaveRemovesTemporaryFilesOfProcessesThatAreGone) {
     touch(".alive.plist.tmp-1-0", 10);                // a process that runs
     touch(".mine.plist.tmp-" + std::to_string(::getpid()) + "-0", 10);
     touch("list.plist.tmp-" + dead + "-0", 10); // not a name this writer makes
+    touch(".notes.txt.tmp-" + dead + "-3", 10); // another program's, not a list's
     touch(".list.plist.tmp-" + dead + "-x", 10);
     touch(".held.plist.tmp-" + dead + "-0", 10); // a save elsewhere still holds it
     const int held = ::open((dir / (".held.plist.tmp-" + dead + "-0")).c_str(), O_RDONLY);
@@ -161,14 +162,12 @@ TEST(ActionListFile, SaveRemovesTemporaryFilesOfProcessesThatAreGone) {
 
     ASSERT_EQ(writeActionListFile((dir / "list.plist").string(), kRows), std::nullopt);
     ::close(held);
-    std::vector<std::string> kept = {".alive.plist.tmp-1-0",
-                                     ".dir.plist.tmp-" + dead + "-0",
-                                     ".held.plist.tmp-" + dead + "-0",
-                                     ".link.plist.tmp-" + dead + "-0",
-                                     ".list.plist.tmp-" + dead + "-x",
-                                     ".mine.plist.tmp-" + std::to_string(::getpid()) + "-0",
-                                     "list.plist",
-                                     "list.plist.tmp-" + dead + "-0"};
+    std::vector<std::string> kept = {
+        ".alive.plist.tmp-1-0",           ".dir.plist.tmp-" + dead + "-0",
+        ".held.plist.tmp-" + dead + "-0", ".link.plist.tmp-" + dead + "-0",
+        ".list.plist.tmp-" + dead + "-x", ".mine.plist.tmp-" + std::to_string(::getpid()) + "-0",
+        ".notes.txt.tmp-" + dead + "-3",  "list.plist",
+        "list.plist.tmp-" + dead + "-0"};
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(dir.names(), kept);
     EXPECT_EQ(readAll(dir / "list.plist"), encodeActionList(kRows));

@@ -204,10 +204,13 @@ bool writeAll(int fd, const std::uint8_t* p, std::size_t n) {
     return true;
 }
 
-// The process id in a temporary file's name (".NAME.tmp-PID-N"), or none.
+// The process id in a temporary file's name (".NAME.plist.tmp-PID-N"), or none. Only list
+// files' temporaries count: another program's leftovers in the same folder are not ours.
 std::optional<pid_t> temporaryOwner(std::string_view name) {
+    constexpr std::string_view kList = ".plist";
     const auto mark = name.rfind(".tmp-");
-    if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark < 1) {
+    if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos ||
+        mark < 1 + kList.size() || name.substr(mark - kList.size(), kList.size()) != kList) {
         return std::nullopt;
     }
     std::string_view rest = name.substr(mark + 5);
