@@ -71,11 +71,7 @@ void pressWhileAnotherWindowHasTheFocus() {
 }
 
 TEST(RecorderFileOnX, ButtonsOpenTheirPanelsWhileAnotherWindowHasTheFocus) {
-    if (std::getenv(kChildVariable)) {
-        pressWhileAnotherWindowHasTheFocus();
-        return;
-    }
-    testsupport::runCurrentTestOnXcbInChild(kChildVariable);
+    testsupport::runOnXcb(kChildVariable, &pressWhileAnotherWindowHasTheFocus);
 }
 
 } // namespace

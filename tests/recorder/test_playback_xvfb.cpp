@@ -275,11 +275,7 @@ void replayOnX() {
 }
 
 TEST(PlaybackOnX, ReplaysARecordedSessionIntoAnotherClient) {
-    if (std::getenv(kChildVariable)) {
-        replayOnX();
-        return;
-    }
-    testsupport::runCurrentTestOnXcbInChild(kChildVariable);
+    testsupport::runOnXcb(kChildVariable, &replayOnX);
 }
 
 } // namespace

@@ -218,19 +218,11 @@ void modifierReleasedElsewhereOnX() {
 }
 
 TEST(RecorderOnX, AModifierReleasedAfterLeavingOurWindowIsNotReplayedAsHeld) {
-    if (std::getenv(kChildVariable)) {
-        modifierReleasedElsewhereOnX();
-        return;
-    }
-    testsupport::runCurrentTestOnXcbInChild(kChildVariable);
+    testsupport::runOnXcb(kChildVariable, &modifierReleasedElsewhereOnX);
 }
 
 TEST(RecorderOnX, RecordsOtherClientsInputAndNotOurOwn) {
-    if (std::getenv(kChildVariable)) {
-        recordOnX();
-        return;
-    }
-    testsupport::runCurrentTestOnXcbInChild(kChildVariable);
+    testsupport::runOnXcb(kChildVariable, &recordOnX);
 }
 
 } // namespace

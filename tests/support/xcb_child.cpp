@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace testsupport {
 
 void runCurrentTestOnXcbInChild(const char* childVariable) {
@@ -38,6 +40,13 @@ void runCurrentTestOnXcbInChild(const char* childVariable) {
     }
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << "the child's failures are printed above";
+}
+
+void runOnXcb(const char* childVariable, void (*body)()) {
+    if (std::getenv(childVariable))
+        body();
+    else
+        runCurrentTestOnXcbInChild(childVariable);
 }
 
 } // namespace testsupport
