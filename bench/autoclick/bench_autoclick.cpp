@@ -21,7 +21,6 @@
 #include "platform/services.h"
 #include "platform/x11/xtest_input_synth.h"
 #include "support/round_trips.h"
-#include "support/xvfb.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -30,6 +29,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include "support/x_clients.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -101,13 +102,6 @@ bench::IntervalStats runPanel(bench::XiListener& l, Panel& panel, int intervalMs
     return bench::pressStats(collect(l), 1, intervalMs / 1000.0);
 }
 
-double threadCpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
 double processCpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -145,53 +139,33 @@ int runFlood(double seconds) {
     Display* d = owned.get();
     if (!d)
         return 1;
-    timespec next{};
-    clock_gettime(CLOCK_MONOTONIC, &next);
+    bench::Deadlines deadlines;
     const double t0 = bench::monotonicSeconds();
     long n = 0;
     while (bench::monotonicSeconds() - t0 < seconds) {
         XTestFakeRelativeMotionEvent(d, n++ % 2 ? 1 : -1, 0, 0);
         XFlush(d);
-        next.tv_nsec += 200'000;
-        if (next.tv_nsec >= 1'000'000'000) {
-            next.tv_nsec -= 1'000'000'000;
-            ++next.tv_sec;
-        }
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        deadlines.waitNext(200'000);
     }
     XSync(d, False);
     return 0;
 }
 
 // A window of another client under the point the panel clicks, so the clicks land there.
-class OtherClient {
+class OtherClient : public testsupport::ClientWindow {
 public:
-    explicit OtherClient(const std::string& display) : owned_(XOpenDisplay(display.c_str())) {
-        Display* dpy_ = owned_.get();
-        if (!dpy_)
+    explicit OtherClient(const std::string& display)
+        : ClientWindow(display, 700, 400, 580, 400, ButtonPressMask | ButtonReleaseMask, 0x404040) {
+        if (!ok())
             return;
-        XSetWindowAttributes a{};
-        a.background_pixel = 0x404040;
-        a.override_redirect = True;
-        const Window root = DefaultRootWindow(dpy_);
-        const Window w =
-            XCreateWindow(dpy_, root, 700, 400, 580, 400, 0, CopyFromParent, InputOutput,
-                          CopyFromParent, CWBackPixel | CWOverrideRedirect, &a);
-        window_ = platform::x11::WindowHolder(dpy_, w);
-        XSelectInput(dpy_, w, ButtonPressMask | ButtonReleaseMask);
-        XMapWindow(dpy_, w);
-        XWarpPointer(dpy_, None, root, 0, 0, 0, 0, kClickX, kClickY);
-        XSync(dpy_, False);
+        XWarpPointer(this->display(), None, DefaultRootWindow(this->display()), 0, 0, 0, 0, kClickX,
+                     kClickY);
+        sync();
     }
-    bool ok() const { return owned_ != nullptr; }
 
     // X root coordinates (top-left origin) of the clicks.
     static constexpr int kClickX = 1000;
     static constexpr int kClickY = 600;
-
-private:
-    platform::x11::DisplayPtr owned_;
-    platform::x11::WindowHolder window_; // destroyed before its connection closes
 };
 
 // One interleaved set on a private Xvfb with Qt on `qpa` (offscreen or xcb): xdotool at 1 ms,
@@ -199,12 +173,10 @@ private:
 // 1 ms, then the panel idle under a motion flood from another client. `full` adds the 10 ms run
 // and the idle cost of a waiting 1 s run. Prints "result NAME VALUE" lines for the parent.
 int runClickSet(int argc, char** argv, const std::string& qpa, bool full) {
-    testsupport::XvfbServer x(1280, 800);
-    if (!x.ok()) {
-        std::fprintf(stderr, "no Xvfb\n");
+    const auto server = bench::startServer(1280, 800);
+    if (!server)
         return 1;
-    }
-    x.exportEnvironment();
+    const testsupport::XvfbServer& x = *server;
     setenv("QT_QPA_PLATFORM", qpa.c_str(), 1);
     QApplication application(argc, argv);
     bench::XiListener listener(x.display());
@@ -250,11 +222,11 @@ int runClickSet(int argc, char** argv, const std::string& qpa, bool full) {
     settle(listener);
     panel.setInterval(1);
     const std::uint64_t trips0 = testsupport::roundTrips();
-    const double cpu0 = threadCpuSeconds();
+    const double cpu0 = bench::threadCpuSeconds();
     panel.controller->startAction();
     runLoop(5000);
     panel.controller->stopAction();
-    const double cpu = threadCpuSeconds() - cpu0;
+    const double cpu = bench::threadCpuSeconds() - cpu0;
     const std::uint64_t trips = testsupport::roundTrips() - trips0;
     const auto a1 = bench::pressStats(collect(listener), 1, 0.001);
     const double clicks = std::max<double>(1, static_cast<double>(a1.count));
@@ -268,9 +240,9 @@ int runClickSet(int argc, char** argv, const std::string& qpa, bool full) {
         panel.controller->startAction();
         runLoop(200);
         const double wall0 = bench::monotonicSeconds();
-        const double c0 = threadCpuSeconds();
+        const double c0 = bench::threadCpuSeconds();
         runLoop(5000);
-        idleCpu = (threadCpuSeconds() - c0) / (bench::monotonicSeconds() - wall0) * 100;
+        idleCpu = (bench::threadCpuSeconds() - c0) / (bench::monotonicSeconds() - wall0) * 100;
         panel.controller->stopAction();
     }
 
@@ -534,12 +506,10 @@ QWidget* openPicker() {
 }
 
 int runPicker(int argc, char** argv, int width, int height) {
-    testsupport::XvfbServer x(width, height);
-    if (!x.ok()) {
-        std::fprintf(stderr, "no Xvfb\n");
+    const auto server = bench::startServer(width, height);
+    if (!server)
         return 0;
-    }
-    x.exportEnvironment();
+    const testsupport::XvfbServer& x = *server;
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication application(argc, argv);
     MapWatcher watcher(x.display());

@@ -21,7 +21,6 @@
 #include "platform/x11/xtest_input_synth.h"
 #include "recorder/playback_control_view_controller.h"
 #include "recorder/recorder_view_controller.h"
-#include "support/xvfb.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -175,15 +174,9 @@ Stats runFixedLoop(bench::XiListener& l, const std::string& display,
     if (!d)
         return {};
     const int keycode = kXKeyA;
-    timespec next{};
-    clock_gettime(CLOCK_MONOTONIC, &next);
+    bench::Deadlines deadlines;
     for (const auto& it : items) {
-        next.tv_nsec += std::lround(it.delay * 1e9);
-        while (next.tv_nsec >= 1'000'000'000) {
-            next.tv_nsec -= 1'000'000'000;
-            ++next.tv_sec;
-        }
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        deadlines.waitNext(std::lround(it.delay * 1e9));
         switch (it.actionType) {
         case 1:
         case 2:
@@ -212,12 +205,10 @@ void print(const char* who, double rate, const Stats& s) {
 } // namespace
 
 int main(int argc, char** argv) {
-    testsupport::XvfbServer x(1280, 800);
-    if (!x.ok()) {
-        std::fprintf(stderr, "no Xvfb\n");
+    const auto server = bench::startServer(1280, 800);
+    if (!server)
         return 0;
-    }
-    x.exportEnvironment();
+    const testsupport::XvfbServer& x = *server;
     QApplication app(argc, argv);
     bench::XiListener listener(x.display());
     if (!listener.ok()) {

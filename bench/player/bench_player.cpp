@@ -6,7 +6,6 @@
 #include "platform/x11/xtest_input_synth.h"
 #include "player/mouse_click_sender.h"
 #include "support/bench_support.h"
-#include "support/xvfb.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -18,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <time.h>
 
 namespace {
 
@@ -51,16 +49,10 @@ bench::IntervalStats runFixedLoop(bench::XiListener& l, const std::string& displ
     Display* d = XOpenDisplay(display.c_str());
     if (!d)
         return {};
-    timespec next{};
-    clock_gettime(CLOCK_MONOTONIC, &next);
+    bench::Deadlines deadlines;
     const long step = static_cast<long>(interval * 1e9);
     for (int i = 0; i < n; ++i) {
-        next.tv_nsec += step;
-        while (next.tv_nsec >= 1'000'000'000) {
-            next.tv_nsec -= 1'000'000'000;
-            ++next.tv_sec;
-        }
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        deadlines.waitNext(step);
         XTestFakeButtonEvent(d, 1, True, 0);
         XTestFakeButtonEvent(d, 1, False, 0);
         XFlush(d);
@@ -94,12 +86,10 @@ double ratio(double a, double b) {
 } // namespace
 
 int main(int argc, char** argv) {
-    testsupport::XvfbServer x(1280, 800);
-    if (!x.ok()) {
-        std::fprintf(stderr, "no Xvfb\n");
+    const auto server = bench::startServer(1280, 800);
+    if (!server)
         return 0;
-    }
-    x.exportEnvironment();
+    const testsupport::XvfbServer& x = *server;
     QApplication app(argc, argv);
     bench::XiListener listener(x.display());
     if (!listener.ok()) {

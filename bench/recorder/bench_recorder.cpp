@@ -9,7 +9,6 @@
 #include "platform/services.h"
 #include "recorder/recorder_view_controller.h"
 #include "support/bench_support.h"
-#include "support/xvfb.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,7 +23,6 @@
 #include <malloc.h>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -80,13 +78,6 @@ struct BurstResult {
     double cpuShare = 0; // the main thread's CPU time over the wall time, while it lasted
 };
 
-double threadCpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
 // `count` events from a second client: with `keys`, moves and key pairs as fast as the server
 // takes them; without, moves alone, one every `interval` seconds (a mouse at 1 / interval Hz).
 BurstResult runBurst(const std::string& display, int count, bool keys, double interval) {
@@ -125,18 +116,11 @@ BurstResult runBurst(const std::string& display, int count, bool keys, double in
             sent = true;
             return;
         }
-        timespec next{};
-        clock_gettime(CLOCK_MONOTONIC, &next);
+        bench::Deadlines deadlines;
         const long step = static_cast<long>(interval * 1e9);
         for (int i = 0; i < count; ++i) {
-            if (interval > 0) {
-                next.tv_nsec += step;
-                while (next.tv_nsec >= 1'000'000'000) {
-                    next.tv_nsec -= 1'000'000'000;
-                    ++next.tv_sec;
-                }
-                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-            }
+            if (interval > 0)
+                deadlines.waitNext(step);
             switch (keys ? i % 4 : i % 2) {
             case 0:
                 XTestFakeRelativeMotionEvent(d, 1, 0, 0);
@@ -174,9 +158,9 @@ BurstResult runBurst(const std::string& display, int count, bool keys, double in
     check.start(10);
     probe.start();
     lastTick = bench::monotonicSeconds();
-    const double cpu0 = threadCpuSeconds(), wall0 = bench::monotonicSeconds();
+    const double cpu0 = bench::threadCpuSeconds(), wall0 = bench::monotonicSeconds();
     loop.exec();
-    r.cpuShare = (threadCpuSeconds() - cpu0) / (bench::monotonicSeconds() - wall0);
+    r.cpuShare = (bench::threadCpuSeconds() - cpu0) / (bench::monotonicSeconds() - wall0);
     probe.stop();
     sender.join();
     rec->startRecording(); // stop
@@ -226,12 +210,10 @@ RowsResult hundredThousandRows() {
 } // namespace
 
 int main(int argc, char** argv) {
-    testsupport::XvfbServer x(1280, 800);
-    if (!x.ok()) {
-        std::fprintf(stderr, "no Xvfb\n");
+    const auto server = bench::startServer(1280, 800);
+    if (!server)
         return 0;
-    }
-    x.exportEnvironment();
+    const testsupport::XvfbServer& x = *server;
     QApplication app(argc, argv);
 
     platform::TimerfdScheduler scheduler;

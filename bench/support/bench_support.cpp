@@ -1,5 +1,7 @@
 #include "bench_support.h"
 
+#include "support/x_clients.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <time.h>
 #include <utility>
 
@@ -25,6 +28,36 @@ double monotonicSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+double threadCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+std::unique_ptr<testsupport::XvfbServer> startServer(int width, int height) {
+    auto x = std::make_unique<testsupport::XvfbServer>(width, height);
+    if (!x->ok()) {
+        std::fprintf(stderr, "no Xvfb\n");
+        return nullptr;
+    }
+    x->exportEnvironment();
+    return x;
+}
+
+Deadlines::Deadlines() {
+    clock_gettime(CLOCK_MONOTONIC, &next_);
+}
+
+void Deadlines::waitNext(long ns) {
+    next_.tv_nsec += ns;
+    while (next_.tv_nsec >= 1'000'000'000) {
+        next_.tv_nsec -= 1'000'000'000;
+        ++next_.tv_sec;
+    }
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next_, nullptr);
+}
+
 double percentile(std::vector<double> v, double p) {
     if (v.empty())
         return 0;
@@ -33,25 +66,11 @@ double percentile(std::vector<double> v, double p) {
     return v[static_cast<size_t>(std::lround(idx))];
 }
 
-XiListener::XiListener(const std::string& display) {
-    platform::x11::DisplayPtr owned(XOpenDisplay(display.c_str()));
-    Display* d = owned.get();
-    if (!d)
+XiListener::XiListener(const std::string& display)
+    : dpy_(testsupport::openRawEventConnection(
+          display, {XI_RawButtonPress, XI_RawButtonRelease, XI_RawKeyPress, XI_RawKeyRelease})) {
+    if (!dpy_)
         return;
-    int op = 0, ev = 0, err = 0;
-    int major = 2, minor = 2;
-    if (!XQueryExtension(d, "XInputExtension", &op, &ev, &err) ||
-        XIQueryVersion(d, &major, &minor) != Success)
-        return;
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
-    XISetMask(bits, XI_RawButtonPress);
-    XISetMask(bits, XI_RawButtonRelease);
-    XISetMask(bits, XI_RawKeyPress);
-    XISetMask(bits, XI_RawKeyRelease);
-    XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
-    XSync(d, False);
-    dpy_ = std::move(owned);
     ok_ = true;
     thread_ = std::thread([this] { run(); });
 }

@@ -3,12 +3,15 @@
 #include "platform/console.h"
 #include "platform/screens.h"
 #include "platform/x11/resources.h"
+#include "support/xvfb.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 namespace bench {
@@ -17,6 +20,24 @@ namespace bench {
 void figure(const std::string& name, double value, const std::string& unit);
 
 double monotonicSeconds();
+// CPU seconds the calling thread has used.
+double threadCpuSeconds();
+
+// A private server of `width` x `height` for the run, DISPLAY and XAUTHORITY pointing at it;
+// nullptr, with "no Xvfb" on standard error, when none starts.
+std::unique_ptr<testsupport::XvfbServer> startServer(int width = 1280, int height = 800);
+
+// Absolute deadlines on the monotonic clock from the moment it is made: a late wake-up does not
+// push the later deadlines back.
+class Deadlines {
+public:
+    Deadlines();
+    // Sleeps until `ns` nanoseconds after the previous deadline.
+    void waitNext(long ns);
+
+private:
+    timespec next_{};
+};
 
 // Percentile (0..100) of a copy of `v`; 0 for an empty list.
 double percentile(std::vector<double> v, double p);

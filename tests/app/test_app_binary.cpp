@@ -6,6 +6,7 @@
 #include "fakes/fake_platform.h"
 #include "recorder/actionlist/action_list.h"
 #include "recorder/recorder_view_controller.h"
+#include "support/app_on_x.h"
 #include "support/xvfb.h"
 
 #include <QTabBar>
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include "support/x_clients.h"
 
 #include <X11/Xlib.h>
 
@@ -39,15 +42,7 @@ using namespace std::chrono_literals;
 
 // The standard output of a shell command run against the test's display.
 std::string run(const std::string& command) {
-    std::string out;
-    FILE* f = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!f)
-        return out;
-    std::array<char, 256> buf{};
-    while (fgets(buf.data(), buf.size(), f))
-        out += buf.data();
-    pclose(f);
-    return out;
+    return testsupport::commandOutput(command + " 2>/dev/null");
 }
 
 // Visible windows matching an xdotool search ("--name '^Pointerforge$'").
@@ -268,53 +263,14 @@ Layout measureLayout() {
 }
 
 // A window of another client that takes the focus, so the played keys and the hot-key chord go
-// elsewhere than to the application.
-class OtherClient {
+// elsewhere than to the application; its connection also asks what the server holds down.
+class OtherClient : public testsupport::ClientWindow {
 public:
-    explicit OtherClient(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
-        if (!dpy_)
-            return;
-        XSetWindowAttributes a{};
-        a.override_redirect = True;
-        win_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 900, 450, 350, 300, 0, CopyFromParent,
-                             InputOutput, CopyFromParent, CWOverrideRedirect, &a);
-        XMapRaised(dpy_, win_);
-        XSync(dpy_, False);
-    }
-    ~OtherClient() {
-        if (dpy_)
-            XCloseDisplay(dpy_);
-    }
-    OtherClient(const OtherClient&) = delete;
-    OtherClient& operator=(const OtherClient&) = delete;
-
-    bool ok() const { return dpy_ != nullptr; }
-    void focus() {
-        XRaiseWindow(dpy_, win_);
-        XSetInputFocus(dpy_, win_, RevertToPointerRoot, CurrentTime);
-        XSync(dpy_, False);
-    }
-    // The X keycodes held down on the server, and whether any pointer button is down.
-    std::vector<int> keysDown() {
-        char keys[32] = {};
-        XQueryKeymap(dpy_, keys);
-        std::vector<int> down;
-        for (int k = 8; k < 256; ++k)
-            if ((static_cast<unsigned char>(keys[k / 8]) >> (k % 8)) & 1U)
-                down.push_back(k);
-        return down;
-    }
+    explicit OtherClient(const std::string& display) : ClientWindow(display, 900, 450, 350, 300) {}
+    std::vector<int> keysDown() { return testsupport::keysDown(display()); }
     bool anyButtonDown() {
-        Window root = 0, child = 0;
-        int rx = 0, ry = 0, wx = 0, wy = 0;
-        unsigned mask = 0;
-        XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, &rx, &ry, &wx, &wy, &mask);
-        return (mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask)) != 0;
+        return (testsupport::queryPointer(display()).mask & testsupport::kAnyButtonMask) != 0;
     }
-
-private:
-    Display* dpy_ = nullptr;
-    Window win_ = 0;
 };
 
 std::string join(const std::vector<int>& v) {
@@ -381,7 +337,7 @@ TEST(AppBinary, QuitSignalsDuringAPlaybackReleaseWhatItHoldsAndEndWithStatusZero
         std::this_thread::sleep_for(300ms);
 
         // The S chord starts the playback while another client has the focus.
-        other.focus();
+        other.raiseAndFocus();
         run("xdotool keydown super keydown alt key s sleep 0.3 keyup alt keyup super");
         ASSERT_TRUE(waitUntil([&] { return other.keysDown() == held && other.anyButtonDown(); }))
             << "held: " << join(other.keysDown());

@@ -7,14 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/app_on_x.h"
+#include "support/x_clients.h"
+#include "support/xi_observer.h"
 #include "support/xvfb.h"
-#include "x11/xi_observer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -25,62 +26,28 @@ namespace {
 
 using testsupport::XiObserver;
 
-std::string run(const std::string& cmd) {
-    std::string out;
-    if (FILE* f = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, f))
-            out += buf;
-        pclose(f);
-    }
-    return out;
-}
-
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 // A window of another application: it takes the focus and reports the clicks it gets.
-class OtherWindow {
+class OtherWindow : public testsupport::ClientWindow {
 public:
-    explicit OtherWindow(const std::string& display) {
-        dpy_ = XOpenDisplay(display.c_str());
-        if (!dpy_)
-            return;
-        XSetWindowAttributes a{};
-        a.override_redirect = True;
-        a.event_mask = ButtonPressMask | ButtonReleaseMask;
-        win_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 800, 400, 400, 300, 0, CopyFromParent,
-                             InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &a);
-        XMapRaised(dpy_, win_);
-        XSync(dpy_, False);
-    }
-    ~OtherWindow() {
-        if (dpy_)
-            XCloseDisplay(dpy_);
-    }
-    bool ok() const { return dpy_ != nullptr; }
-    void focus() {
-        XSetInputFocus(dpy_, win_, RevertToPointerRoot, CurrentTime);
-        XSync(dpy_, False);
-    }
+    explicit OtherWindow(const std::string& display)
+        : ClientWindow(display, 800, 400, 400, 300, ButtonPressMask | ButtonReleaseMask) {}
     struct Press {
         int x, y;
         unsigned state;
     };
     std::vector<Press> presses() {
-        while (XPending(dpy_) > 0) {
-            XEvent ev;
-            XNextEvent(dpy_, &ev);
+        drain([this](const XEvent& ev) {
             if (ev.type == ButtonPress)
                 presses_.push_back({ev.xbutton.x_root, ev.xbutton.y_root, ev.xbutton.state});
-        }
+        });
         return presses_;
     }
 
 private:
-    Display* dpy_ = nullptr;
-    Window win_ = 0;
     std::vector<Press> presses_;
 };
 
@@ -106,35 +73,15 @@ protected:
         ASSERT_TRUE(other_->ok());
         ASSERT_TRUE(home.isValid());
 
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("XDG_DATA_HOME", home.filePath("data"));
-        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        env.insert("XDG_RUNTIME_DIR", home.path()); // 0700 already
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app.start(PF_APP_BINARY, {});
+        testsupport::startAppOnX(app, home);
         ASSERT_TRUE(app.waitForStarted(10000));
-        for (int i = 0; i < 200 && appWindow.empty(); ++i) {
-            appWindow = run("xdotool search --onlyvisible --name '^Pointerforge$' 2>/dev/null");
-            if (appWindow.empty())
-                sleepMs(50);
-        }
+        appWindow = testsupport::visibleWindow("Pointerforge", 200, 50);
         ASSERT_FALSE(appWindow.empty()) << "the app's window never showed";
-        appWindow = appWindow.substr(0, appWindow.find('\n'));
         sleepMs(500); // the panel's hot-key monitor comes with the shown window
         ASSERT_EQ(std::system("xdotool mousemove 900 500"), 0);
         observer_->take(1, 300);
     }
-    void TearDown() override {
-        if (app.state() != QProcess::NotRunning) {
-            app.terminate();
-            if (!app.waitForFinished(5000)) {
-                app.kill();
-                app.waitForFinished(2000);
-            }
-        }
-    }
+    void TearDown() override { testsupport::endProcess(app); }
     // Super, then Alt, then the key, holding the modifiers a moment after it.
     static void chord(const char* key) {
         const std::string cmd = std::string("xdotool keydown super keydown alt key ") + key +

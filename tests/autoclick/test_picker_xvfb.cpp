@@ -16,14 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/app_on_x.h"
+#include "support/x_clients.h"
+#include "support/xi_observer.h"
 #include "support/xvfb.h"
-#include "x11/xi_observer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -32,39 +33,16 @@
 
 namespace {
 
+using testsupport::visibleWindow;
+using testsupport::xdotool;
 using testsupport::XiObserver;
 
 constexpr int kScreenW = 1280;
 constexpr int kScreenH = 800;
 constexpr unsigned long kPattern = 0x3366cc;
 
-std::string run(const std::string& cmd) {
-    std::string out;
-    if (FILE* f = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, f))
-            out += buf;
-        pclose(f);
-    }
-    return out;
-}
-
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-std::string firstLine(const std::string& s) {
-    return s.substr(0, s.find('\n'));
-}
-
-std::string visibleWindow(const std::string& title, int tries) {
-    std::string id;
-    for (int i = 0; i < tries && id.empty(); ++i) {
-        id = firstLine(run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
-        if (id.empty())
-            sleepMs(20);
-    }
-    return id;
 }
 
 // How many Tab presses take the focus from where the main window puts it to btnPick. Worked out
@@ -91,41 +69,15 @@ int tabsToPickButton() {
 }
 
 // Another client's window, painted by the server in one colour; it reports the presses it gets.
-class PatternWindow {
+class PatternWindow : public testsupport::ClientWindow {
 public:
-    PatternWindow(const std::string& display, int x, int y, int w, int h) : x_(x), y_(y) {
-        dpy_ = XOpenDisplay(display.c_str());
-        if (!dpy_)
-            return;
-        XSetWindowAttributes a{};
-        a.override_redirect = True;
-        a.background_pixel = kPattern;
-        a.event_mask = ButtonPressMask;
-        win_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(w),
-                             static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
-                             CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
-    }
-    ~PatternWindow() {
-        if (dpy_)
-            XCloseDisplay(dpy_);
-    }
-    bool ok() const { return dpy_ != nullptr; }
-    void show() {
-        XMapRaised(dpy_, win_);
-        XSync(dpy_, False);
-    }
-    void hide() {
-        XUnmapWindow(dpy_, win_);
-        XSync(dpy_, False);
-    }
-    void focus() {
-        XSetInputFocus(dpy_, win_, RevertToPointerRoot, CurrentTime);
-        XSync(dpy_, False);
-    }
+    PatternWindow(const std::string& display, int x, int y, int w, int h)
+        : ClientWindow(display, x, y, w, h, ButtonPressMask, kPattern, false), x_(x), y_(y) {}
     // Root pixels of a rectangle of the screen whose value is not `pixel`.
     int pixelsOtherThan(int x, int y, int w, int h, unsigned long pixel) {
-        XImage* img = XGetImage(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(w),
-                                static_cast<unsigned>(h), AllPlanes, ZPixmap);
+        XImage* img =
+            XGetImage(display(), DefaultRootWindow(display()), x, y, static_cast<unsigned>(w),
+                      static_cast<unsigned>(h), AllPlanes, ZPixmap);
         if (!img)
             return -1;
         int off = 0;
@@ -140,20 +92,16 @@ public:
         int x, y;
     };
     std::vector<Press> presses() {
-        while (XPending(dpy_) > 0) {
-            XEvent ev;
-            XNextEvent(dpy_, &ev);
+        drain([this](const XEvent& ev) {
             if (ev.type == ButtonPress)
                 presses_.push_back({ev.xbutton.x_root, ev.xbutton.y_root});
-        }
+        });
         return presses_;
     }
     int x() const { return x_; }
     int y() const { return y_; }
 
 private:
-    Display* dpy_ = nullptr;
-    Window win_ = 0;
     int x_, y_;
     std::vector<Press> presses_;
 };
@@ -172,14 +120,7 @@ protected:
         ASSERT_TRUE(pattern->ok());
         ASSERT_TRUE(home.isValid());
 
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("XDG_DATA_HOME", home.filePath("data"));
-        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        env.insert("XDG_RUNTIME_DIR", home.path());
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app.start(PF_APP_BINARY, {});
+        testsupport::startAppOnX(app, home);
         ASSERT_TRUE(app.waitForStarted(10000));
         appWindow = visibleWindow("Pointerforge", 500);
         ASSERT_FALSE(appWindow.empty()) << "the app's window never showed";
@@ -187,18 +128,7 @@ protected:
         // Drawn over part of the app's window, after it.
         pattern->show();
     }
-    void TearDown() override {
-        if (app.state() != QProcess::NotRunning) {
-            app.terminate();
-            if (!app.waitForFinished(5000)) {
-                app.kill();
-                app.waitForFinished(2000);
-            }
-        }
-    }
-    static void xdotool(const std::string& args) {
-        ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
-    }
+    void TearDown() override { testsupport::endProcess(app); }
 
     int tabs = -1;
     testsupport::XvfbServer server{kScreenW, kScreenH};
@@ -221,7 +151,7 @@ TEST_F(PickerOnX, ThePickedPixelIsClickedAndTheBackdropIsTheScreenAsItWas) {
 
     const std::string picker = visibleWindow("Choose Point", 150);
     ASSERT_FALSE(picker.empty()) << "no picker after " << tabs << " tabs and a space";
-    const std::string geometry = run("xdotool getwindowgeometry " + picker);
+    const std::string geometry = testsupport::commandOutput("xdotool getwindowgeometry " + picker);
     EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("Geometry: 1280x800"), std::string::npos) << geometry;
 

@@ -3,7 +3,6 @@
 // focus: each press opens its panel on the recorder's window.
 
 // Qt before Xlib: Xlib's macros (Bool, Status) break Qt's headers.
-#include "app/home_tab_view_controller.h"
 #include "app/storyboard/main_storyboard.h"
 #include "platform/qt/real_services.h"
 #include "platform/services.h"
@@ -16,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/app_on_x.h"
+#include "support/x_clients.h"
 #include "support/xcb_child.h"
-
-#include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <string>
@@ -29,63 +28,19 @@ using recorder::RecorderViewController;
 
 constexpr const char* kChildVariable = "PF_FILE_ACTIONS_XVFB_CHILD";
 
-// A window of another application, which takes the input focus.
-class FocusedWindow {
-public:
-    explicit FocusedWindow(const char* display) {
-        dpy_ = XOpenDisplay(display);
-        if (!dpy_)
-            return;
-        XSetWindowAttributes a{};
-        a.override_redirect = True;
-        win_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 800, 400, 300, 200, 0, CopyFromParent,
-                             InputOutput, CopyFromParent, CWOverrideRedirect, &a);
-        XMapRaised(dpy_, win_);
-        XSync(dpy_, False);
-    }
-    ~FocusedWindow() {
-        if (dpy_)
-            XCloseDisplay(dpy_);
-    }
-    FocusedWindow(const FocusedWindow&) = delete;
-    FocusedWindow& operator=(const FocusedWindow&) = delete;
-    bool ok() const { return dpy_ != nullptr; }
-    void focus() {
-        XSetInputFocus(dpy_, win_, RevertToPointerRoot, CurrentTime);
-        XSync(dpy_, False);
-    }
-
-private:
-    Display* dpy_ = nullptr;
-    Window win_ = 0;
-};
-
-void clickCentre(QWidget* w) {
-    const QPoint p = w->mapToGlobal(w->rect().center());
-    const std::string command = "xdotool mousemove --sync " + std::to_string(p.x()) + " " +
-                                std::to_string(p.y()) + " click 1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
 void pressWhileAnotherWindowHasTheFocus() {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    FocusedWindow other(std::getenv("DISPLAY"));
+    // A window of another application, which takes the input focus.
+    testsupport::ClientWindow other(std::getenv("DISPLAY"), 800, 400, 300, 200);
     ASSERT_TRUE(other.ok());
 
     const auto services = platform::installRealServices();
     app::MainStoryboard storyboard;
     std::unique_ptr<platform::WindowController> home(storyboard.instantiateInitialController());
     ASSERT_TRUE(home);
-    home->makeKeyAndOrderFront();
-    auto* tabs = dynamic_cast<app::HomeTabViewController*>(home->contentViewController());
-    ASSERT_TRUE(tabs);
-    ASSERT_TRUE(tabs->selectTabViewItemAtIndex(1));
-    auto* rec = dynamic_cast<RecorderViewController*>(tabs->tabViewItems()[1]->viewController());
+    auto* rec = testsupport::showHomeTabAs<RecorderViewController>(*home, 1);
     ASSERT_TRUE(rec);
     QWidget* window = home->window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    window->move(0, 0);
-    QTest::qWait(300);
     rec->dataArray = {{1, 0, "", 10, 20, 0}}; // something to save
 
     for (int round = 0; round < 3; ++round) {
@@ -94,7 +49,7 @@ void pressWhileAnotherWindowHasTheFocus() {
             other.focus();
             ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }))
                 << "our window still active";
-            clickCentre(button);
+            testsupport::xdotool(testsupport::clickCommand(button));
             QFileDialog* dialog = nullptr;
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
@@ -116,11 +71,7 @@ void pressWhileAnotherWindowHasTheFocus() {
 }
 
 TEST(RecorderFileOnX, ButtonsOpenTheirPanelsWhileAnotherWindowHasTheFocus) {
-    if (std::getenv(kChildVariable)) {
-        pressWhileAnotherWindowHasTheFocus();
-        return;
-    }
-    testsupport::runCurrentTestOnXcbInChild(kChildVariable);
+    testsupport::runOnXcb(kChildVariable, &pressWhileAnotherWindowHasTheFocus);
 }
 
 } // namespace

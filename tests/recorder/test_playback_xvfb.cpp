@@ -6,7 +6,6 @@
 
 // Qt before Xlib: Xlib's macros (Bool, Status) break Qt's headers.
 #include "app/app_delegate.h"
-#include "app/home_tab_view_controller.h"
 #include "app/storyboard/main_storyboard.h"
 #include "platform/qt/real_services.h"
 #include "platform/services.h"
@@ -22,70 +21,40 @@
 
 #include <gtest/gtest.h>
 
+#include "support/app_on_x.h"
+#include "support/codes.h"
 #include "support/xcb_child.h"
-#include "support/xvfb.h"
-#include "x11/xi_observer.h"
+#include "support/xi_observer.h"
 
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <poll.h>
 #include <string>
 #include <vector>
 
 namespace {
 
 using recorder::RecorderViewController;
+using testsupport::clickCommand;
+using testsupport::rowCodes;
+using testsupport::xdotool;
 using testsupport::XiObserver;
 
 constexpr const char* kChildVariable = "PF_PLAYBACK_XVFB_CHILD";
 
 // A window of another application: where the input goes, and what it saw arrive there.
-class WitnessWindow {
+class WitnessWindow : public testsupport::ClientWindow {
 public:
-    WitnessWindow(const char* display, int x, int y, int w, int h) {
-        dpy_ = XOpenDisplay(display);
-        if (!dpy_)
-            return;
-        XSetWindowAttributes a{};
-        a.override_redirect = True;
-        a.event_mask =
-            ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask | PointerMotionMask;
-        win_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(w),
-                             static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
-                             CopyFromParent, CWOverrideRedirect | CWEventMask, &a);
-        XMapRaised(dpy_, win_);
-        XSync(dpy_, False);
-    }
-    ~WitnessWindow() {
-        if (dpy_)
-            XCloseDisplay(dpy_);
-    }
-    WitnessWindow(const WitnessWindow&) = delete;
-    WitnessWindow& operator=(const WitnessWindow&) = delete;
+    WitnessWindow(const char* display, int x, int y, int w, int h)
+        : ClientWindow(display, x, y, w, h,
+                       ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
+                           PointerMotionMask) {}
 
-    bool ok() const { return dpy_ != nullptr; }
-    void focus() {
-        XRaiseWindow(dpy_, win_);
-        XSetInputFocus(dpy_, win_, RevertToPointerRoot, CurrentTime);
-        XSync(dpy_, False);
-    }
     // "move 1000,550", "key down 38 @1000,550", "down 1 @1000,550"... as they arrived; waits
     // until at least `n` have been seen (or the time-out) and hands over all seen so far.
     std::vector<std::string> take(std::size_t n, int timeoutMs) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            read();
-            if (seen_.size() >= n || std::chrono::steady_clock::now() >= deadline)
-                break;
-            pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
-            poll(&p, 1, 20);
-        }
-        std::vector<std::string> out;
-        out.swap(seen_);
-        return out;
+        return seen_.take(display(), n, timeoutMs,
+                          [this] { drain([this](const XEvent& ev) { entry(ev); }); });
     }
 
 private:
@@ -94,42 +63,30 @@ private:
         return " @" + std::to_string(x) + "," + std::to_string(y) +
                (state & (Mod1Mask | Mod4Mask) ? " +mods" : "");
     }
-    void read() {
-        while (XPending(dpy_) > 0) {
-            XEvent ev;
-            XNextEvent(dpy_, &ev);
-            std::string entry;
-            switch (ev.type) {
-            case MotionNotify:
-                entry = "move " + std::to_string(ev.xmotion.x_root) + "," +
-                        std::to_string(ev.xmotion.y_root);
-                if (entry == lastMove_)
-                    continue;
-                lastMove_ = entry;
-                break;
-            case KeyPress:
-            case KeyRelease:
-                entry = std::string(ev.type == KeyPress ? "key down " : "key up ") +
-                        std::to_string(ev.xkey.keycode) +
-                        at(ev.xkey.x_root, ev.xkey.y_root, ev.xkey.state);
-                break;
-            case ButtonPress:
-            case ButtonRelease:
-                entry = std::string(ev.type == ButtonPress ? "down " : "up ") +
-                        std::to_string(ev.xbutton.button) +
-                        at(ev.xbutton.x_root, ev.xbutton.y_root, ev.xbutton.state);
-                break;
-            default:
-                continue;
-            }
-            seen_.push_back(entry);
+    void entry(const XEvent& ev) {
+        switch (ev.type) {
+        case MotionNotify:
+            seen_.add("move " + std::to_string(ev.xmotion.x_root) + "," +
+                      std::to_string(ev.xmotion.y_root));
+            break;
+        case KeyPress:
+        case KeyRelease:
+            seen_.add(std::string(ev.type == KeyPress ? "key down " : "key up ") +
+                      std::to_string(ev.xkey.keycode) +
+                      at(ev.xkey.x_root, ev.xkey.y_root, ev.xkey.state));
+            break;
+        case ButtonPress:
+        case ButtonRelease:
+            seen_.add(std::string(ev.type == ButtonPress ? "down " : "up ") +
+                      std::to_string(ev.xbutton.button) +
+                      at(ev.xbutton.x_root, ev.xbutton.y_root, ev.xbutton.state));
+            break;
+        default:
+            break;
         }
     }
 
-    Display* dpy_ = nullptr;
-    Window win_ = 0;
-    std::vector<std::string> seen_;
-    std::string lastMove_;
+    testsupport::Transcript seen_;
 };
 
 // Collects what a witness sees until it has `n` entries (or the time-out), running our own loop
@@ -157,15 +114,6 @@ bool notChordKey(const std::string& e) {
     return true;
 }
 
-void xdotool(const std::string& args) {
-    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
-}
-
-std::string clickAt(QWidget* w) {
-    const QPoint p = w->mapToGlobal(w->rect().center());
-    return "mousemove --sync " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " click 1";
-}
-
 // Super, then Alt, then the key, holding the modifiers for `hold` seconds after it. Our loop
 // runs meanwhile, so the chord is seen while its keys are still down.
 void chord(const char* key, const char* hold = "0.3") {
@@ -176,16 +124,6 @@ void chord(const char* key, const char* hold = "0.3") {
     ASSERT_TRUE(xdo.waitForStarted(5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return xdo.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(xdo.exitCode(), 0);
-}
-
-std::string rows(const std::vector<recorder::PlaybackItem>& items) {
-    std::string s;
-    for (const auto& it : items) {
-        s += (s.empty() ? "" : " ") + std::to_string(it.actionType);
-        if (it.actionType >= 10)
-            s += "/" + std::to_string(it.key);
-    }
-    return s;
 }
 
 // The raw witness's moves are relative for xdotool's relative moves and absolute for the
@@ -206,9 +144,7 @@ QWidget* visibleWindowTitled(const QString& title) {
 }
 
 void expectNothingHeld(const XiObserver& observer) {
-    EXPECT_EQ(observer.pointer().mask &
-                  (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask),
-              0u);
+    EXPECT_EQ(observer.pointer().mask & testsupport::kAnyButtonMask, 0u);
     EXPECT_FALSE(observer.anyKeyDown());
 }
 
@@ -230,28 +166,21 @@ void replayOnX() {
 
     platform::WindowController* home = storyboard.instantiateInitialController();
     ASSERT_EQ(delegate.homeWindowController(), home);
-    home->makeKeyAndOrderFront();
-    auto* tabs = dynamic_cast<app::HomeTabViewController*>(home->contentViewController());
-    ASSERT_TRUE(tabs);
-    ASSERT_TRUE(tabs->selectTabViewItemAtIndex(1));
-    auto* rec = dynamic_cast<RecorderViewController*>(tabs->tabViewItems()[1]->viewController());
+    auto* rec = testsupport::showHomeTabAs<RecorderViewController>(*home, 1);
     ASSERT_TRUE(rec);
     QWidget* mainWindow = home->window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow));
-    mainWindow->move(0, 0);
-    QTest::qWait(300);
     for (QCheckBox* box :
          {rec->btnKeyboard.data(), rec->btnMouseClick.data(), rec->btnDelay.data()})
         box->setChecked(true);
     rec->updateSetting();
 
     // ---- record a session into the other client's window ----
-    xdotool(clickAt(rec->btnStartRecording));
+    xdotool(clickCommand(rec->btnStartRecording));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rec->isRecording; }, 3000));
     QTest::qWait(500); // the first action's delay: time enough to give the window the focus
     observer.take(2, 500);
     other.take(0, 0);
-    other.focus();
+    other.raiseAndFocus();
     // From the start button into the other window by a relative move: a recorded move.
     const QPoint from = QCursor::pos();
     // Each row takes the pointer where it is when the row is made: one step at a time.
@@ -273,10 +202,10 @@ void replayOnX() {
     step("click 3", 8);
     const auto recordedRaw = observer.take(8, 2000);
     const auto recordedThere = other.take(8, 2000);
-    xdotool(clickAt(rec->btnStartRecording));
+    xdotool(clickCommand(rec->btnStartRecording));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rec->isRecording; }, 3000));
     QTest::qWait(200);
-    ASSERT_EQ(rows(rec->dataArray), "5 10/0 11/0 1 2 5 3 4");
+    ASSERT_EQ(rowCodes(rec->dataArray), "5 10/0 11/0 1 2 5 3 4");
     EXPECT_EQ(XiObserver::join(withoutMoves(recordedRaw)),
               "key down 38 | key up 38 | down 1 | up 1 | down 3 | up 3");
     ASSERT_EQ(XiObserver::join(recordedThere),
@@ -284,7 +213,7 @@ void replayOnX() {
               "up 1 @1000,550 | move 1020,560 | down 3 @1020,560 | up 3 @1020,560");
 
     // ---- open the playback window ----
-    xdotool(clickAt(rec->btnPlayback));
+    xdotool(clickCommand(rec->btnPlayback));
     QPointer<QWidget> window;
     ASSERT_TRUE(QTest::qWaitFor([&] { return window = visibleWindowTitled("Playback"); }, 3000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -298,9 +227,9 @@ void replayOnX() {
     // ---- Start: the same events, in the same order, at the same places ----
     observer.take(0, 0);
     other.take(0, 0);
-    xdotool(clickAt(start));
+    xdotool(clickCommand(start));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !start->isEnabled(); }, 3000));
-    other.focus(); // keys go to the focus: give it back to the other client
+    other.raiseAndFocus(); // keys go to the focus: give it back to the other client
     const auto startPress = gather(observer, 2, 1000);
     EXPECT_EQ(XiObserver::join(startPress), "down 1 | up 1");
     const auto playedRaw = gather(observer, 8, 10000);
@@ -346,11 +275,7 @@ void replayOnX() {
 }
 
 TEST(PlaybackOnX, ReplaysARecordedSessionIntoAnotherClient) {
-    if (std::getenv(kChildVariable)) {
-        replayOnX();
-        return;
-    }
-    testsupport::runCurrentTestOnXcbInChild(kChildVariable);
+    testsupport::runOnXcb(kChildVariable, &replayOnX);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "player/mouse_click_sender.h"
 #include "recorder/playback_item.h"
 #include "recorder/recorder_view_controller.h"
+#include "support/codes.h"
 #include "support/table_editing.h"
 
 #include <QCoreApplication>
@@ -81,16 +82,7 @@ PlaybackItem item(std::uint32_t type, std::uint16_t key = 0, std::string name = 
     return PlaybackItem{type, key, std::move(name), x, y, delay};
 }
 
-// "12/58 10/4": type, and key code for a key row.
-std::string rowCodes(const std::vector<PlaybackItem>& items) {
-    std::string s;
-    for (const auto& it : items) {
-        s += (s.empty() ? "" : " ") + std::to_string(it.actionType);
-        if (it.actionType >= 10)
-            s += "/" + std::to_string(it.key);
-    }
-    return s;
-}
+using testsupport::rowCodes;
 
 // What the playback window's player (no delegate) posts for the rows, without the times, once
 // the list has run out and the player has let go of what it held.

@@ -4,7 +4,6 @@
 // another client and into ours.
 
 // Qt before Xlib: Xlib's macros (Bool, Status) break Qt's headers.
-#include "app/home_tab_view_controller.h"
 #include "app/storyboard/main_storyboard.h"
 #include "platform/qt/real_services.h"
 #include "platform/services.h"
@@ -20,9 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/app_on_x.h"
+#include "support/codes.h"
 #include "support/xcb_child.h"
-#include "support/xvfb.h"
-#include "x11/xi_observer.h"
+#include "support/xi_observer.h"
 
 #include <X11/Xlib.h>
 
@@ -33,82 +33,39 @@
 namespace {
 
 using recorder::RecorderViewController;
+using testsupport::clickCommand;
+using testsupport::rowCodes;
+using testsupport::xdotool;
 using testsupport::XiObserver;
 
 constexpr const char* kChildVariable = "PF_RECORDER_XVFB_CHILD";
 
 // A window of another application, where the recorded input goes.
-class OtherWindow {
+class OtherWindow : public testsupport::ClientWindow {
 public:
-    explicit OtherWindow(const char* display) {
-        dpy_ = XOpenDisplay(display);
-        if (!dpy_)
-            return;
-        XSetWindowAttributes a{};
-        a.override_redirect = True;
-        a.event_mask = ButtonPressMask | KeyPressMask | KeyReleaseMask;
-        win_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 800, 400, 400, 300, 0, CopyFromParent,
-                             InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &a);
-        XMapRaised(dpy_, win_);
-        XSync(dpy_, False);
-    }
-    ~OtherWindow() {
-        if (dpy_)
-            XCloseDisplay(dpy_);
-    }
-    OtherWindow(const OtherWindow&) = delete;
-    OtherWindow& operator=(const OtherWindow&) = delete;
-    bool ok() const { return dpy_ != nullptr; }
-    void focus() {
-        XRaiseWindow(dpy_, win_);
-        XSetInputFocus(dpy_, win_, RevertToPointerRoot, CurrentTime);
-        XSync(dpy_, False);
-    }
+    explicit OtherWindow(const char* display)
+        : ClientWindow(display, 800, 400, 400, 300,
+                       ButtonPressMask | KeyPressMask | KeyReleaseMask) {}
     // The keys that reached this window so far, "key down 43 +alt" with Alt held.
     std::vector<std::string> takeKeys() {
-        XSync(dpy_, False);
+        sync();
         std::vector<std::string> keys;
-        while (XPending(dpy_) > 0) {
-            XEvent ev;
-            XNextEvent(dpy_, &ev);
+        drain([&](const XEvent& ev) {
             if (ev.type != KeyPress && ev.type != KeyRelease)
-                continue;
+                return;
             keys.push_back(std::string(ev.type == KeyPress ? "key down " : "key up ") +
                            std::to_string(ev.xkey.keycode) +
                            (ev.xkey.state & Mod1Mask ? " +alt" : ""));
-        }
+        });
         return keys;
     }
-
-private:
-    Display* dpy_ = nullptr;
-    Window win_ = 0;
 };
-
-void xdotool(const std::string& args) {
-    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
-}
-
-std::string rows(const std::vector<recorder::PlaybackItem>& items, std::size_t from = 0) {
-    std::string s;
-    for (std::size_t i = from; i < items.size(); ++i) {
-        s += (s.empty() ? "" : " ") + std::to_string(items[i].actionType);
-        if (items[i].actionType >= 10)
-            s += "/" + std::to_string(items[i].key);
-    }
-    return s;
-}
 
 // Lets the loop handle what the monitor has read until the list holds `count` rows, then a
 // little longer, so that a row too many would show.
 void settle(const RecorderViewController& rec, std::size_t count, int extraMs = 150) {
     (void)QTest::qWaitFor([&] { return rec.dataArray.size() >= count; }, 3000);
     QTest::qWait(extraMs);
-}
-
-std::string clickAt(QWidget* w, QPoint local) {
-    const QPoint p = w->mapToGlobal(local);
-    return "mousemove --sync " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " click 1";
 }
 
 // The child: the application's window on the X server of $DISPLAY.
@@ -123,30 +80,23 @@ void recordOnX() {
     app::MainStoryboard storyboard;
     std::unique_ptr<platform::WindowController> home(storyboard.instantiateInitialController());
     ASSERT_TRUE(home);
-    home->makeKeyAndOrderFront();
-    auto* tabs = dynamic_cast<app::HomeTabViewController*>(home->contentViewController());
-    ASSERT_TRUE(tabs);
-    ASSERT_TRUE(tabs->selectTabViewItemAtIndex(1));
-    auto* rec = dynamic_cast<RecorderViewController*>(tabs->tabViewItems()[1]->viewController());
+    auto* rec = testsupport::showHomeTabAs<RecorderViewController>(*home, 1);
     ASSERT_TRUE(rec);
     QWidget* window = home->window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    window->move(0, 0);
-    QTest::qWait(300);
     ASSERT_TRUE(rec->btnStartRecording->isVisible());
     const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
 
     // The start press is on our own window.
     QAbstractButton* start = rec->btnStartRecording;
-    xdotool(clickAt(start, start->rect().center()));
+    xdotool(clickCommand(start));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rec->isRecording; }, 3000));
     EXPECT_EQ(start->text(), "Stop Recording");
     settle(*rec, 0);
-    EXPECT_EQ(rows(rec->dataArray), "");
+    EXPECT_EQ(rowCodes(rec->dataArray), "");
     observer.take(1, 300);
 
     // Into the other client's window: a move, Shift+A, B, a click, a drag.
-    other.focus();
+    other.raiseAndFocus();
     // An absolute move warps the pointer without device motion; a relative move is a move.
     xdotool("mousemove --sync 895 495");
     xdotool("mousemove_relative --sync 5 5");
@@ -159,7 +109,7 @@ void recordOnX() {
     settle(*rec, 9);
     xdotool("mousedown 1 mousemove_relative 5 5 mousemove_relative 5 5 mouseup 1");
     settle(*rec, 11);
-    EXPECT_EQ(rows(rec->dataArray), "5 12/56 10/0 11/0 12/56 10/11 11/11 1 2 1 2");
+    EXPECT_EQ(rowCodes(rec->dataArray), "5 12/56 10/0 11/0 12/56 10/11 11/11 1 2 1 2");
     // What the independent witness saw arrive (it leaves out the drag's moves, which repeat the
     // last relative move; xdotool releases Shift twice, and the second release reaches no one).
     EXPECT_EQ(XiObserver::join(observer.take(12, 2000)),
@@ -184,21 +134,21 @@ void recordOnX() {
 
     // Into our own window: a move, a key and a click add nothing.
     xdotool("windowfocus --sync " + std::to_string(window->winId()));
-    xdotool(clickAt(rec->fileNameTextField, {5, 5}));
+    xdotool(clickCommand(rec->fileNameTextField, QPoint{5, 5}));
     settle(*rec, 11, 500);
     xdotool("key c");
     settle(*rec, 11, 500);
-    EXPECT_EQ(rec->dataArray.size(), 11u) << rows(rec->dataArray, 11);
+    EXPECT_EQ(rec->dataArray.size(), 11u) << rowCodes(rec->dataArray, 11);
 
     // Nor does the stop press.
-    xdotool(clickAt(start, start->rect().center()));
+    xdotool(clickCommand(start));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rec->isRecording; }, 3000));
     settle(*rec, 11, 500);
-    EXPECT_EQ(rec->dataArray.size(), 11u) << rows(rec->dataArray, 11);
+    EXPECT_EQ(rec->dataArray.size(), 11u) << rowCodes(rec->dataArray, 11);
     EXPECT_EQ(start->text(), "Start Recording");
 
     // After the stop, input elsewhere is not recorded.
-    other.focus();
+    other.raiseAndFocus();
     xdotool("mousemove --sync 900 500 key b click 1");
     settle(*rec, 11, 500);
     EXPECT_EQ(rec->dataArray.size(), 11u);
@@ -221,29 +171,22 @@ void modifierReleasedElsewhereOnX() {
     app::MainStoryboard storyboard;
     std::unique_ptr<platform::WindowController> home(storyboard.instantiateInitialController());
     ASSERT_TRUE(home);
-    home->makeKeyAndOrderFront();
-    auto* tabs = dynamic_cast<app::HomeTabViewController*>(home->contentViewController());
-    ASSERT_TRUE(tabs);
-    ASSERT_TRUE(tabs->selectTabViewItemAtIndex(1));
-    auto* rec = dynamic_cast<RecorderViewController*>(tabs->tabViewItems()[1]->viewController());
+    auto* rec = testsupport::showHomeTabAs<RecorderViewController>(*home, 1);
     ASSERT_TRUE(rec);
     QWidget* window = home->window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    window->move(0, 0);
-    QTest::qWait(300);
     rec->btnKeyboard->setChecked(true);
     rec->btnMouseClick->setChecked(false);
     rec->updateSetting();
 
     QAbstractButton* start = rec->btnStartRecording;
-    xdotool(clickAt(start, start->rect().center()));
+    xdotool(clickCommand(start));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rec->isRecording; }, 3000));
     observer.take(2, 300);
 
     xdotool("windowfocus --sync " + std::to_string(window->winId()));
     xdotool("keydown alt");
     settle(*rec, 0, 300);
-    other.focus();
+    other.raiseAndFocus();
     xdotool("keyup alt");
     settle(*rec, 0, 300);
     xdotool("key h");
@@ -252,13 +195,13 @@ void modifierReleasedElsewhereOnX() {
     // (43).
     EXPECT_EQ(XiObserver::join(observer.take(5, 2000)),
               "key down 64 | key up 64 | key up 64 | key down 43 | key up 43");
-    xdotool(clickAt(start, start->rect().center()));
+    xdotool(clickCommand(start));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rec->isRecording; }, 3000));
     settle(*rec, 2, 300);
-    EXPECT_EQ(rows(rec->dataArray), "10/4 11/4");
+    EXPECT_EQ(rowCodes(rec->dataArray), "10/4 11/4");
 
     // The replay, into the other client.
-    other.focus();
+    other.raiseAndFocus();
     observer.take(0, 0);
     other.takeKeys();
     auto player = player::MouseClickSender::create();
@@ -275,19 +218,11 @@ void modifierReleasedElsewhereOnX() {
 }
 
 TEST(RecorderOnX, AModifierReleasedAfterLeavingOurWindowIsNotReplayedAsHeld) {
-    if (std::getenv(kChildVariable)) {
-        modifierReleasedElsewhereOnX();
-        return;
-    }
-    testsupport::runCurrentTestOnXcbInChild(kChildVariable);
+    testsupport::runOnXcb(kChildVariable, &modifierReleasedElsewhereOnX);
 }
 
 TEST(RecorderOnX, RecordsOtherClientsInputAndNotOurOwn) {
-    if (std::getenv(kChildVariable)) {
-        recordOnX();
-        return;
-    }
-    testsupport::runCurrentTestOnXcbInChild(kChildVariable);
+    testsupport::runOnXcb(kChildVariable, &recordOnX);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/xcb_child.h"
 
+#include "support/app_on_x.h"
 #include "support/xvfb.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace testsupport {
 
@@ -18,16 +21,12 @@ void runCurrentTestOnXcbInChild(const char* childVariable) {
     ASSERT_TRUE(home.isValid());
 
     QProcess child;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    auto env = xcbEnvironment(home);
     env.insert(childVariable, "1");
     // libxkbcommon-x11 (under Qt's xcb plugin) strndup()s buffers that are not NUL-terminated,
     // which strict_string_checks reports although strndup reads no further than its bound.
     if (env.contains("ASAN_OPTIONS"))
         env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_RUNTIME_DIR", home.path());
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -41,6 +40,13 @@ void runCurrentTestOnXcbInChild(const char* childVariable) {
     }
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << "the child's failures are printed above";
+}
+
+void runOnXcb(const char* childVariable, void (*body)()) {
+    if (std::getenv(childVariable))
+        body();
+    else
+        runCurrentTestOnXcbInChild(childVariable);
 }
 
 } // namespace testsupport

@@ -7,4 +7,7 @@ namespace testsupport {
 // tell which side it is on. Reports the child's failure as this test's.
 void runCurrentTestOnXcbInChild(const char* childVariable);
 
+// In that child (`childVariable` set) runs `body`; otherwise starts the child.
+void runOnXcb(const char* childVariable, void (*body)());
+
 } // namespace testsupport

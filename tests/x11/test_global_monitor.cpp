@@ -7,26 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include "support/codes.h"
+
 #include <cstdlib>
 
 // Xlib last: its macros (None, Bool, Status) clash with Qt and GoogleTest.
-#include "x11/xi_observer.h"
+#include "support/xi_observer.h"
 #include <X11/extensions/XTest.h>
 
 namespace {
 
 using platform::InputEvent;
+using testsupport::eventCodes;
 using testsupport::XiObserver;
-
-std::string describe(const std::vector<InputEvent>& v) {
-    std::string s;
-    for (const InputEvent& e : v) {
-        s += (s.empty() ? "" : " ") + std::to_string(e.type);
-        if (e.type >= 10)
-            s += "/" + std::to_string(e.keyCode);
-    }
-    return s;
-}
 
 // Runs the Qt loop for `ms`, or until `done`.
 void runLoop(int ms, const std::function<bool()>& done = {}) {
@@ -79,9 +72,9 @@ TEST_F(GlobalMonitorTest, KeysBecomeKeyAndFlagsEvents) {
     // xdotool presses Shift, A, then releases Shift twice and A. The second release of a key
     // that is up reaches no application; Pause has no virtual key code.
     xdotool("key shift+a");
-    EXPECT_EQ(describe(collect(got, 5, 4)), "12/56 10/0 12/56 11/0");
+    EXPECT_EQ(eventCodes(collect(got, 5, 4)), "12/56 10/0 12/56 11/0");
     xdotool("key Pause s Caps_Lock super+Right");
-    EXPECT_EQ(describe(collect(got, 12, 8)), "10/1 11/1 12/57 12/57 12/55 10/124 12/55 11/124");
+    EXPECT_EQ(eventCodes(collect(got, 12, 8)), "10/1 11/1 12/57 12/57 12/55 10/124 12/55 11/124");
 }
 
 TEST_F(GlobalMonitorTest, ButtonsAndMotionBecomeMouseEvents) {
@@ -90,11 +83,11 @@ TEST_F(GlobalMonitorTest, ButtonsAndMotionBecomeMouseEvents) {
     // An absolute mousemove warps the pointer and makes no device motion; relative moves do.
     // The middle button and the wheel give nothing.
     xdotool("mousemove 100 100 click 1 click 3 click 2 click 4 click 5 mousemove_relative 5 5");
-    EXPECT_EQ(describe(collect(got, 11, 5)), "1 2 3 4 5");
+    EXPECT_EQ(eventCodes(collect(got, 11, 5)), "1 2 3 4 5");
     // Drags: moves while a button is held.
     xdotool("mousedown 1 mousemove_relative 4 4 mousemove_relative 3 3 mouseup 1 "
             "mousedown 3 mousemove_relative 2 2 mouseup 3 mousemove_relative 1 1");
-    EXPECT_EQ(describe(collect(got, 8, 8)), "1 6 6 2 3 7 4 5");
+    EXPECT_EQ(eventCodes(collect(got, 8, 8)), "1 6 6 2 3 7 4 5");
 }
 
 TEST_F(GlobalMonitorTest, RepeatedPressesAndStateHeldAtTheStart) {
@@ -115,7 +108,7 @@ TEST_F(GlobalMonitorTest, RepeatedPressesAndStateHeldAtTheStart) {
     XTestFakeKeyEvent(d, 38, True, 0);
     XTestFakeKeyEvent(d, 38, False, 0);
     XSync(d, False);
-    EXPECT_EQ(describe(collect(got, 7, 5)), "6 2 12/56 10/0 11/0");
+    EXPECT_EQ(eventCodes(collect(got, 7, 5)), "6 2 12/56 10/0 11/0");
 }
 
 TEST_F(GlobalMonitorTest, KeyEventsTellWhetherTheKeyWentDown) {
@@ -145,12 +138,12 @@ TEST_F(GlobalMonitorTest, MasksSelectPerMonitorAndRemovalWorksInsideAHandler) {
         [&](const InputEvent& e) { clicks.push_back(e); });
     ASSERT_TRUE(keyToken && clickToken);
     xdotool("key shift+a click 1");
-    EXPECT_EQ(describe(collect(clicks, 7, 4)), "12/56 12/56 1 2");
-    EXPECT_EQ(describe(keys), "10/0 11/0");
+    EXPECT_EQ(eventCodes(collect(clicks, 7, 4)), "12/56 12/56 1 2");
+    EXPECT_EQ(eventCodes(keys), "10/0 11/0");
     keys.clear();
     monitors.removeMonitor(*keyToken);
     xdotool("click 1 key b");
-    EXPECT_EQ(describe(collect(clicks, 4, 2)), "1 2");
+    EXPECT_EQ(eventCodes(collect(clicks, 4, 2)), "1 2");
     EXPECT_TRUE(keys.empty());
 
     // The last monitor removing itself in its handler closes the connection mid-drain.
@@ -163,12 +156,12 @@ TEST_F(GlobalMonitorTest, MasksSelectPerMonitorAndRemovalWorksInsideAHandler) {
     });
     ASSERT_TRUE(self);
     xdotool("click 3");
-    EXPECT_EQ(describe(collect(once, 2, 1)), "3");
+    EXPECT_EQ(eventCodes(collect(once, 2, 1)), "3");
     // And a new one opens it again.
     std::vector<InputEvent> again;
     ASSERT_TRUE(watchAll(again));
     xdotool("click 3");
-    EXPECT_EQ(describe(collect(again, 2, 2)), "3 4");
+    EXPECT_EQ(eventCodes(collect(again, 2, 2)), "3 4");
 }
 
 TEST(GlobalMonitorNoDisplay, GivesNoTokenButLocalMonitorsStillWork) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 // Xlib last: its macros (None, Bool, Status) clash with Qt and GoogleTest.
-#include "x11/xi_observer.h"
+#include "support/xi_observer.h"
 
 namespace {
 

@@ -16,39 +16,28 @@
 
 #include <gtest/gtest.h>
 
+#include "support/app_on_x.h"
+#include "support/codes.h"
+
 #include <cstdlib>
 #include <optional>
 
 // Xlib last: its macros (None, Bool, Status) clash with Qt and GoogleTest.
-#include "x11/xi_observer.h"
+#include "support/xi_observer.h"
 #include <X11/extensions/XTest.h>
 
 namespace {
 
 using platform::InputEvent;
 using platform::Rect;
+using testsupport::eventCodes;
+using testsupport::xdotool;
 using testsupport::XiObserver;
-
-std::string describe(const std::vector<InputEvent>& v, bool withMoves = true) {
-    std::string s;
-    for (const InputEvent& e : v) {
-        if (!withMoves && e.type == 5)
-            continue;
-        s += (s.empty() ? "" : " ") + std::to_string(e.type);
-        if (e.type >= 10)
-            s += "/" + std::to_string(e.keyCode);
-    }
-    return s;
-}
 
 void runLoop(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-void xdotool(const std::string& args) {
-    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
 }
 
 // A window made by the observer's own connection, painted by the server with one colour.
@@ -129,7 +118,7 @@ TEST_F(QtOnXvfb, InputForOurWindowsIsLocalNotGlobal) {
         EXPECT_EQ(observer->take(raw).size(), raw) << input;
         runLoop(300);
         const std::string out =
-            "global: " + describe(global) + "; local: " + describe(local, false);
+            "global: " + eventCodes(global) + "; local: " + eventCodes(local, false);
         global.clear();
         local.clear();
         return out;
@@ -190,7 +179,7 @@ TEST_F(QtOnXvfb, GlobalMonitorAsksTheServerNothingPerEvent) {
     std::string expected;
     for (int i = 0; i < 50; ++i)
         expected += std::string(i ? " " : "") + "2 10/1 11/1";
-    EXPECT_EQ(describe(global), expected);
+    EXPECT_EQ(eventCodes(global), expected);
     EXPECT_LE(others() - before, 4U);
 }
 
@@ -226,7 +215,7 @@ TEST_F(QtOnXvfb, GlobalMonitorSplitsABurstAtOurWindowsEdge) {
     XSync(d, False);
     EXPECT_EQ(observer->take(10).size(), 10U);
     runLoop(300);
-    EXPECT_EQ(describe(global), "5 3 4 10/2 11/2");
+    EXPECT_EQ(eventCodes(global), "5 3 4 10/2 11/2");
 }
 
 // Qt scales by 2: points are half the X pixels.
