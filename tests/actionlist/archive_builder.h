@@ -44,11 +44,11 @@ public:
     Uid next() const { return entries_.size(); }
 
     Uid add(Object inlineValue) {
-        entries_.push_back(std::move(inlineValue));
+        entries_.emplace_back(std::in_place_type<Object>, std::move(inlineValue));
         return entries_.size() - 1;
     }
     Uid object(std::vector<Field> fields) {
-        entries_.push_back(std::move(fields));
+        entries_.emplace_back(std::in_place_type<std::vector<Field>>, std::move(fields));
         return entries_.size() - 1;
     }
     // Placeholder for an object whose members refer to it; fill with `set`.

@@ -180,11 +180,11 @@ public:
     };
     void beginOpenSheet(QWidget* window, const platform::OpenPanelOptions& o,
                         platform::PanelCompletion c) override {
-        requests.push_back({true, window, o, {}, std::move(c)});
+        requests.push_back(Request{true, window, o, platform::SavePanelOptions{}, std::move(c)});
     }
     void beginSaveSheet(QWidget* window, const platform::SavePanelOptions& o,
                         platform::PanelCompletion c) override {
-        requests.push_back({false, window, {}, o, std::move(c)});
+        requests.push_back(Request{false, window, platform::OpenPanelOptions{}, o, std::move(c)});
     }
     // Closes the latest panel.
     void complete(int response, std::optional<std::string> path);
