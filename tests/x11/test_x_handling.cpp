@@ -1,3 +1,4 @@
+#include "platform/unique_fd.h"
 #include "platform/x11/error_trap.h"
 #include "platform/x11/resources.h"
 
@@ -128,9 +129,9 @@ TEST_F(XHandlingTest, HoldersReleaseOnce) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     {
-        platform::x11::UniqueFd r(fds[0]);
-        platform::x11::UniqueFd w(fds[1]);
-        platform::x11::UniqueFd other(std::move(r));
+        platform::UniqueFd r(fds[0]);
+        platform::UniqueFd w(fds[1]);
+        platform::UniqueFd other(std::move(r));
         EXPECT_FALSE(r.valid());
         EXPECT_EQ(other.get(), fds[0]);
         EXPECT_EQ(w.release(), fds[1]);

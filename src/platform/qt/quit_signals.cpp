@@ -31,11 +31,14 @@ extern "C" void onQuitSignal(int signal) {
 
 QuitSignals::QuitSignals(std::function<void(int)> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {
-    if (writeFd >= 0 || pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0)
+    int fds[2];
+    if (writeFd >= 0 || pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    notifier_ = std::make_unique<QSocketNotifier>(fds_[0], QSocketNotifier::Read);
+    read_.reset(fds[0]);
+    write_.reset(fds[1]);
+    notifier_ = std::make_unique<QSocketNotifier>(read_.get(), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &QuitSignals::drain);
-    writeFd = fds_[1];
+    writeFd = write_.get();
     struct sigaction sa {};
     sa.sa_handler = onQuitSignal;
     sigemptyset(&sa.sa_mask);
@@ -54,15 +57,12 @@ QuitSignals::~QuitSignals() {
         writeFd = -1;
         notifier_.reset();
     }
-    for (int fd : fds_)
-        if (fd >= 0)
-            close(fd);
 }
 
 void QuitSignals::drain() {
     unsigned char bytes[64];
     for (;;) {
-        const ssize_t n = read(fds_[0], bytes, sizeof bytes);
+        const ssize_t n = read(read_.get(), bytes, sizeof bytes);
         if (n <= 0)
             break;
         for (ssize_t i = 0; i < n; ++i)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/unique_fd.h"
+
 #include <QObject>
 
 #include <functional>
@@ -28,7 +30,8 @@ private:
     void drain();
 
     std::function<void(int)> onSignal_;
-    int fds_[2] = {-1, -1};
+    UniqueFd read_;
+    UniqueFd write_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

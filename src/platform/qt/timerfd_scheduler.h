@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/scheduler.h"
-#include "platform/x11/resources.h"
+#include "platform/unique_fd.h"
 
 #include <cstdint>
 #include <deque>
@@ -68,7 +68,7 @@ private:
     void rearm();
     void compactIfNeeded();
 
-    x11::UniqueFd fd_;
+    UniqueFd fd_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::unordered_map<Id, Entry> entries_;
     std::priority_queue<HeapItem> heap_;

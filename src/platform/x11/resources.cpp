@@ -2,8 +2,6 @@
 
 #include <X11/Xlib.h>
 
-#include <unistd.h>
-
 namespace platform::x11 {
 
 void DisplayCloser::operator()(_XDisplay* d) const {
@@ -29,12 +27,6 @@ void WindowHolder::reset() {
     if (dpy_ && window_ != 0)
         XDestroyWindow(dpy_, window_);
     window_ = 0;
-}
-
-void UniqueFd::reset(int fd) {
-    if (fd_ >= 0 && fd_ != fd)
-        ::close(fd_);
-    fd_ = fd;
 }
 
 } // namespace platform::x11

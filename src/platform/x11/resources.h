@@ -2,7 +2,7 @@
 
 // Owners for what Xlib and the system hand out, each released exactly once by its destructor:
 // connections (XCloseDisplay), Xlib's allocations (XFree), windows a connection made
-// (XDestroyWindow) and file descriptors (close). Xlib's headers stay out of this one.
+// (XDestroyWindow). Xlib's headers stay out of this one.
 
 #include <memory>
 
@@ -44,34 +44,6 @@ public:
 private:
     _XDisplay* dpy_ = nullptr;
     unsigned long window_ = 0;
-};
-
-// A file descriptor, closed with its holder; -1 holds nothing.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() { reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other)
-            reset(other.release());
-        return *this;
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset(int fd = -1);
-
-private:
-    int fd_ = -1;
 };
 
 } // namespace platform::x11

@@ -1,5 +1,7 @@
 #include "recorder/actionlist/action_list.h"
 
+#include "platform/unique_fd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -79,28 +81,6 @@ std::optional<std::string> unreadable(const std::string& path, const struct stat
     return std::nullopt;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now, giving close's result.
-    int close() {
-        const int r = ::close(fd_);
-        fd_ = -1;
-        return r;
-    }
-
-private:
-    int fd_;
-};
-
 ReadResult readFile(const std::string& path) {
     ReadResult failed;
     if (path.empty()) {
@@ -119,7 +99,7 @@ ReadResult readFile(const std::string& path) {
         return failed;
     }
     // The name may have been swapped since; O_NONBLOCK keeps a FIFO from blocking the open.
-    const Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         failed.alert = readError(path, errno);
         return failed;
@@ -258,8 +238,8 @@ void removeStaleTemporaries(const std::string& dir) {
         stale.emplace_back(name);
     }
     for (const std::string& name : stale) {
-        const Fd fd(::openat(dirFd, name.c_str(),
-                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        const platform::UniqueFd fd(::openat(
+            dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat st {};
         if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
             st.st_uid != ::geteuid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
