@@ -208,14 +208,8 @@ void TableView::setDataSource(TableDataSource* ds) {
 }
 
 void TableView::reloadData() {
-    reloadPending_ = false;
     appendPending_ = false;
     model_->reload();
-}
-
-void TableView::reloadDataSoon() {
-    reloadPending_ = true;
-    scheduleFlush(0);
 }
 
 void TableView::noteRowsAppended() {
@@ -232,9 +226,7 @@ void TableView::scheduleFlush(int delayMs) {
 
 void TableView::flushPendingUpdates() {
     flushTimer_->stop();
-    if (reloadPending_) {
-        reloadData();
-    } else if (appendPending_) {
+    if (appendPending_) {
         appendPending_ = false;
         model_->appendRows();
         sinceAppend_.start();

@@ -86,16 +86,14 @@ public:
     // position, the current cell, the selection and an open editor; only rows beyond the new
     // count go, and new ones come at the end.
     void reloadData();
-    // The same on the next pass of the loop; calls made meanwhile are merged into one.
-    void reloadDataSoon();
     // Rows were added at the end of the data source and no other row changed. The table takes
     // them in without a reset (the cost does not grow with the rows already there), all that came
     // meanwhile in one step: on the next pass of the loop, but no sooner than a frame
     // (kAppendIntervalMs) after it last took rows in, since each take-in repaints the table. A
-    // pending or later full reload covers them too.
+    // later full reload covers them too.
     void noteRowsAppended();
     static constexpr int kAppendIntervalMs = 16;
-    // Runs a pending reload or append now, as the next pass of the loop would.
+    // Takes in pending appended rows now, as the next pass of the loop would.
     void flushPendingUpdates();
     // The row under the right-click that opened the context menu; -1 when not on a row.
     int clickedRow() const { return clickedRow_; }
@@ -113,7 +111,6 @@ private:
     QPointer<Menu> menu_;
     std::vector<TableColumn*> columns_;
     int clickedRow_ = -1;
-    bool reloadPending_ = false;
     bool appendPending_ = false;
     QTimer* flushTimer_;
     QElapsedTimer sinceAppend_; // since rows were last taken in
